@@ -1,0 +1,105 @@
+// Settings: the settings document. One object stands for one "Settings.xml": it finds the
+// file at one of four locations, parses it into one TinyXML document that it owns, holds
+// the three values of the root element, creates the five sections on demand and writes
+// the file back.
+//
+// Threading: an object, its sections and their shared document are used by one thread at
+// a time; callers serialise access.
+#ifndef TERVOX_SETTINGS_H
+#define TERVOX_SETTINGS_H
+
+#include <string>
+
+#include <tervox/Export.h>
+#include <tervox/SettingsBase.h>
+
+namespace tervox {
+namespace internal {
+
+class TERVOX_SETTINGS_EXPORT Settings : public SettingsBase {
+public:
+    // Which file location; load() tries the locations from the current one onward.
+    enum Source : int {
+        SOURCE_EXPLICIT_PATH = 0,      // the path given to Settings(const char*)
+        SOURCE_USER_PROFILE = 1,       // <UserProfile>/Tervox/Settings.xml
+        SOURCE_ALL_USERS_PROFILE = 2,  // <AllUsersProfile>/Tervox/Settings.xml
+        SOURCE_FALLBACK = 3,           // the same file as SOURCE_ALL_USERS_PROFILE
+    };
+
+    // Locations from the user profile onward; loads at once when `loadNow` is true (the
+    // result of that load is dropped: see load()).
+    explicit Settings(bool loadNow = false);
+
+    // Locations from `filePath` onward (a null path is the empty path); does not load.
+    explicit Settings(const char* filePath);
+
+    // Deletes the document, then the sections. Saves nothing.
+    ~Settings() override;
+
+    // A deep copy: the copy takes the four paths, the root values, the source and the
+    // dirty flag, and a document of its own cloned from this one. Its sections are
+    // created afresh, from its own document, when first requested.
+    Settings(const Settings& other);
+    Settings& operator=(const Settings& other);
+
+    // Walks the locations from getSource() on and parses the first file that is a
+    // readable settings document; then reads the root values and clears the dirty flag.
+    // A file found at a later location is copied to the user location, the source
+    // becomes SOURCE_USER_PROFILE and the result is that of the copy. False when every
+    // location failed: the document is then empty and named after the fallback path, and
+    // the root values and the dirty flag keep their values. Sections handed out before
+    // stay valid: each is given the new document and loaded again.
+    bool load() override;
+
+    // Writes the root values into the document (creating a document with a declaration
+    // when there is none) and the whole document to its file. Does not save the
+    // sections. True when the file was written and the dirty flag cleared; false leaves
+    // the old file and the dirty flag as they were.
+    bool save() override;
+
+    // The section of that type, created and loaded on its first request (cast it to the
+    // class that the type names). Null when there is no document yet or for a type
+    // outside 0 to 4. The Settings object keeps ownership: the pointer stays valid until
+    // the object is destroyed.
+    SettingsBase* getSettings(SettingsBase::Type type);
+
+    // Stores the location load() starts from. False for a value outside 0 to 3, nothing
+    // changed. Neither loads nor marks the object dirty.
+    bool setSource(Source source);
+    Source getSource() const { return source; }
+
+    // The file path of that location, owned by this object and valid until the path
+    // changes; null when the path is empty or the value is outside 0 to 3.
+    const char* getFilePath(Source source);
+
+    // Root values. Setters store the text on every call and mark the object dirty, also
+    // when it does not change; a null text is ignored (setVersion then returns false). Getters never return null; the text is owned by this object
+    // and valid until that value next changes.
+    bool setVersion(const char* version);
+    const char* getVersion() const { return version.c_str(); }
+    void setLogFileDirectory(const char* directory);
+    const char* getLogFileDirectory() const { return logFileDirectory.c_str(); }
+    void setCalibrationFilePath(const char* path);
+    const char* getCalibrationFilePath() const { return calibrationFilePath.c_str(); }
+
+private:
+    void initialize();
+    bool generateFilePath(Source source, std::string& path);
+    bool loadXml();
+    bool loadXmlDocument(const char* path);
+    bool loadSettings(SettingsBase::Type type);
+    void copyFrom(const Settings& other);
+    void deleteSections();
+
+    std::string filePaths[4];
+    std::string version;
+    std::string logFileDirectory;
+    std::string calibrationFilePath;
+    Source source;
+    SettingsBase* sections[5];
+};
+
+}  // namespace internal
+}  // namespace tervox
+
+#endif

@@ -1,0 +1,36 @@
+// Reading and writing whole settings documents: the bounded, checked load of a file into
+// a TiXmlDocument and the atomic, checked write of a document to its file.
+#ifndef TERVOX_DOCUMENT_DOCUMENTFILE_H
+#define TERVOX_DOCUMENT_DOCUMENTFILE_H
+
+#include <cstddef>
+#include <string>
+
+class TiXmlDocument;
+
+namespace tervox {
+namespace internal {
+
+// Limits of a file the library will parse. A file beyond them counts as unreadable.
+constexpr std::size_t MAX_FILE_SIZE = 64u * 1024u * 1024u;
+constexpr std::size_t MAX_ELEMENT_DEPTH = 256;
+constexpr std::size_t MAX_ATTRIBUTES_PER_ELEMENT = 4096;
+
+// Loads the file at `path` into `document` as TinyXML's LoadFile would (end-of-line
+// normalisation, encoding detection), but only when it is a regular file within the
+// limits above. True when it was read and parsed without error. On failure the document
+// is empty, or holds what was parsed before the error.
+bool loadDocument(TiXmlDocument& document, const std::string& path);
+
+// Writes `document` to `path` with exactly the bytes TinyXML's SaveFile(FILE*) prints,
+// atomically (see platform::replaceFile). True when the file was written; false leaves
+// the old file as it was.
+bool saveDocument(const TiXmlDocument& document, const std::string& path);
+
+// Writes `document` to the file name it carries.
+bool saveDocument(const TiXmlDocument& document);
+
+}  // namespace internal
+}  // namespace tervox
+
+#endif

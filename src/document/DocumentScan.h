@@ -1,0 +1,22 @@
+// A cheap pass over the text of a settings file, before TinyXML parses it: TinyXML
+// parses, prints, copies and destroys recursively and adds attributes in quadratic time,
+// so a file nested too deep or with too many attributes on one element would overflow the
+// host's stack or stall it.
+#ifndef TERVOX_DOCUMENT_DOCUMENTSCAN_H
+#define TERVOX_DOCUMENT_DOCUMENTSCAN_H
+
+#include <cstddef>
+
+namespace tervox {
+namespace internal {
+
+// Whether the NUL-terminated, end-of-line-normalised text `text` (what TinyXML's
+// TiXmlDocument::Parse is handed) stays within `maxDepth` levels of nested elements and
+// `maxAttributes` attributes on any one element, as TinyXML's parser would see them.
+// Never reads past the terminating NUL.
+bool isWithinLimits(const char* text, std::size_t maxDepth, std::size_t maxAttributes);
+
+}  // namespace internal
+}  // namespace tervox
+
+#endif

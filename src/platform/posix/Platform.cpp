@@ -1,0 +1,294 @@
+// POSIX implementation of the platform layer.
+#include "platform/Platform.h"
+
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <string>
+
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <locale.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace tervox {
+namespace internal {
+namespace platform {
+
+const char* const SEPARATOR = "/";
+
+bool hasProfileFolderDefaults() { return true; }
+
+bool getEnvironment(const char* name, std::string& value) {
+    if (!name || !*name || !environ) return false;
+    const std::size_t length = std::strlen(name);
+    const char* exact = nullptr;
+    const char* other = nullptr;
+    for (char** entry = environ; *entry; ++entry) {
+        const char* text = *entry;
+        if (std::strncmp(text, name, length) == 0 && text[length] == '=') {
+            exact = text + length + 1;
+            break;
+        }
+        if (!other && ::strncasecmp(text, name, length) == 0 && text[length] == '=')
+            other = text + length + 1;
+    }
+    const char* found = exact ? exact : other;
+    if (!found || !*found) return false;
+    value = found;
+    return true;
+}
+
+bool getModuleFileName(char* buffer, std::size_t size) {
+    Dl_info info;
+    if (!buffer || size == 0) return false;
+    if (::dladdr(reinterpret_cast<void*>(&getModuleFileName), &info) == 0 || !info.dli_fname)
+        return false;
+    // dladdr may name the module by the path it was loaded with; make it absolute.
+    char resolved[PATH_MAX];
+    const char* path = ::realpath(info.dli_fname, resolved) ? resolved : info.dli_fname;
+    const std::size_t length = std::strlen(path);
+    if (length == 0 || length >= size) return false;
+    std::memcpy(buffer, path, length + 1);
+    return true;
+}
+
+namespace {
+
+bool isFolder(const std::string& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// write(2) in a loop until every byte is out; EINTR is retried.
+bool writeAll(int fd, const char* data, std::size_t size) {
+    while (size > 0) {
+        const ssize_t written = ::write(fd, data, size);
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        data += written;
+        size -= static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
+bool syncFolder(const std::string& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool ok = ::fsync(fd) == 0 || errno == EINVAL;  // some file systems cannot
+    return (::close(fd) == 0) && ok;
+}
+
+}  // namespace
+
+bool createFolders(const std::string& path) {
+    if (path.empty()) return false;
+    if (isFolder(path)) return true;
+    std::string partial;
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        std::size_t slash = path.find('/', start);
+        if (slash == std::string::npos) slash = path.size();
+        partial = path.substr(0, slash);
+        if (!partial.empty() && !isFolder(partial)) {
+            if (::mkdir(partial.c_str(), 0777) != 0 && errno != EEXIST) return false;
+        }
+        start = slash + 1;
+    }
+    return isFolder(path);
+}
+
+std::string parentFolder(const std::string& path) {
+    const std::size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
+
+FileKind fileKind(const std::string& path) {
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) return FileKind::MISSING;
+    return S_ISREG(st.st_mode) ? FileKind::REGULAR : FileKind::OTHER;
+}
+
+bool readFile(const std::string& path, std::size_t maxSize, std::string& bytes) {
+    if (path.empty()) return false;
+    // O_NONBLOCK: opening a FIFO for reading must not wait for a writer.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st;
+    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= 0 &&
+              static_cast<unsigned long long>(st.st_size) <= maxSize;
+    if (ok) {
+        bytes.clear();
+        bytes.reserve(static_cast<std::size_t>(st.st_size));
+        char chunk[65536];
+        for (;;) {
+            const ssize_t got = ::read(fd, chunk, sizeof chunk);
+            if (got < 0) {
+                if (errno == EINTR) continue;
+                ok = false;
+                break;
+            }
+            if (got == 0) break;
+            if (bytes.size() + static_cast<std::size_t>(got) > maxSize) {  // grew meanwhile
+                ok = false;
+                break;
+            }
+            bytes.append(chunk, static_cast<std::size_t>(got));
+        }
+    }
+    ::close(fd);
+    return ok;
+}
+
+namespace {
+std::atomic<unsigned> temporaryCounter{0};
+}
+
+bool replaceFile(const std::string& path, const std::string& bytes) {
+    if (path.empty()) return false;
+
+    // The file to replace: the path itself, or the regular file a symbolic link names.
+    std::string target = path;
+    mode_t mode = 0666;
+    bool keepMode = false;
+    struct stat st;
+    if (::lstat(path.c_str(), &st) == 0) {
+        if (S_ISLNK(st.st_mode)) {
+            char resolved[PATH_MAX];
+            if (!::realpath(path.c_str(), resolved)) return false;  // dangling or looping
+            target = resolved;
+            if (::stat(target.c_str(), &st) != 0) return false;
+        }
+        if (!S_ISREG(st.st_mode)) return false;
+        mode = st.st_mode & 07777;
+        keepMode = true;
+    } else if (errno != ENOENT) {
+        return false;
+    }
+
+    const std::string folder = parentFolder(target);
+    if (!createFolders(folder)) return false;
+
+    // A new file beside the target, created exclusively under a name nobody else uses.
+    std::string temporary;
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        char suffix[64];
+        std::snprintf(suffix, sizeof suffix, ".tmp-%ld-%u", static_cast<long>(::getpid()),
+                      temporaryCounter.fetch_add(1) + static_cast<unsigned>(attempt));
+        temporary = target + suffix;
+        fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+        if (fd < 0 && errno != EEXIST) return false;
+    }
+    if (fd < 0) return false;
+
+    bool ok = writeAll(fd, bytes.data(), bytes.size());
+    if (ok && keepMode) ok = ::fchmod(fd, mode) == 0;
+    if (ok) ok = ::fsync(fd) == 0;
+    if (::close(fd) != 0) ok = false;
+    if (ok) ok = ::rename(temporary.c_str(), target.c_str()) == 0;
+    if (!ok) {
+        ::unlink(temporary.c_str());
+        return false;
+    }
+    return syncFolder(folder);
+}
+
+bool renameNoReplace(const std::string& from, const std::string& to) {
+    // link + unlink refuses an existing `to` without a race.
+    if (::link(from.c_str(), to.c_str()) != 0) return false;
+    if (::unlink(from.c_str()) != 0) {
+        ::unlink(to.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool printToMemory(bool (*print)(std::FILE* stream, const void* context), const void* context,
+                   std::string& bytes) {
+    char* buffer = nullptr;
+    std::size_t size = 0;
+    std::FILE* stream = ::open_memstream(&buffer, &size);
+    if (!stream) return false;
+    bool ok = print(stream, context);
+    if (std::ferror(stream)) ok = false;
+    if (std::fclose(stream) != 0) ok = false;
+    if (ok && buffer) bytes.assign(buffer, size);
+    std::free(buffer);
+    return ok;
+}
+
+namespace {
+
+// The "C" locale, made once, used for this thread's number conversions only.
+locale_t cLocale() {
+    static const locale_t locale = ::newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
+    return locale;
+}
+
+class ScopedCLocale {
+public:
+    ScopedCLocale() : previous_(cLocale() ? ::uselocale(cLocale()) : static_cast<locale_t>(0)) {}
+    ~ScopedCLocale() {
+        if (previous_) ::uselocale(previous_);
+    }
+    ScopedCLocale(const ScopedCLocale&) = delete;
+    ScopedCLocale& operator=(const ScopedCLocale&) = delete;
+
+private:
+    locale_t previous_;
+};
+
+}  // namespace
+
+bool scanInt(const char* text, int& value) {
+    if (!text) return false;
+    ScopedCLocale c;
+    int read = 0;
+    if (std::sscanf(text, "%d", &read) != 1) return false;
+    value = read;
+    return true;
+}
+
+bool scanDouble(const char* text, double& value) {
+    if (!text) return false;
+    ScopedCLocale c;
+    double read = 0;
+    if (std::sscanf(text, "%lf", &read) != 1) return false;
+    value = read;
+    return true;
+}
+
+std::string formatFixed(double value) {
+    ScopedCLocale c;
+    char buffer[512];  // the largest double in "%f" has 309 digits before the point
+    const int length = std::snprintf(buffer, sizeof buffer, "%f", value);
+    if (length < 0) return std::string();
+    return std::string(buffer, static_cast<std::size_t>(length) < sizeof buffer
+                                   ? static_cast<std::size_t>(length) : sizeof buffer - 1);
+}
+
+std::string timestamp() {
+    const std::time_t now = std::time(nullptr);
+    std::tm parts;
+    ::gmtime_r(&now, &parts);
+    char buffer[32];
+    std::strftime(buffer, sizeof buffer, "%Y%m%dT%H%M%S", &parts);
+    return buffer;
+}
+
+}  // namespace platform
+}  // namespace internal
+}  // namespace tervox
