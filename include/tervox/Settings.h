@@ -63,6 +63,18 @@ public:
     // the object is destroyed.
     SettingsBase* getSettings(SettingsBase::Type type);
 
+    // The document the sections share, for hosts that inspect the file beyond the
+    // sections (after a failed load it holds TinyXML's error, row and column). Owned by
+    // this object; valid until the next load() or the object's destruction. Null before
+    // the first load() or save().
+    TiXmlDocument* getDocument() const { return document; }
+
+    // Whether the file at `path` is a settings document that load() would accept: a
+    // regular file within the size, depth and attribute limits that parses. Reads only;
+    // writes nothing anywhere. When it is not and `reason` is not null, `reason` says why
+    // (for a parse error with its line and column).
+    static bool isLoadableFile(const char* path, std::string* reason = nullptr);
+
     // Stores the location load() starts from. False for a value outside 0 to 3, nothing
     // changed. Neither loads nor marks the object dirty.
     bool setSource(Source source);

@@ -19,8 +19,9 @@ constexpr std::size_t MAX_ATTRIBUTES_PER_ELEMENT = 4096;
 // Loads the file at `path` into `document` as TinyXML's LoadFile would (end-of-line
 // normalisation, encoding detection), but only when it is a regular file within the
 // limits above. True when it was read and parsed without error. On failure the document
-// is empty, or holds what was parsed before the error.
-bool loadDocument(TiXmlDocument& document, const std::string& path);
+// is empty, or holds what was parsed before the error, and `reason` (when not null) says
+// why in a few words.
+bool loadDocument(TiXmlDocument& document, const std::string& path, std::string* reason = nullptr);
 
 // Writes `document` to `path` with exactly the bytes TinyXML's SaveFile(FILE*) prints,
 // atomically (see platform::replaceFile). True when the file was written; false leaves

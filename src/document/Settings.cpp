@@ -209,6 +209,11 @@ bool Settings::loadSettings(SettingsBase::Type type) {
     return sections[type] && sections[type]->load();
 }
 
+bool Settings::isLoadableFile(const char* path, std::string* reason) {
+    TiXmlDocument probe;
+    return loadDocument(probe, path ? path : "", reason);
+}
+
 bool Settings::setSource(Source value) {
     if (value < SOURCE_EXPLICIT_PATH || value > SOURCE_FALLBACK) return false;
     source = value;
