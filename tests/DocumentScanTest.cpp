@@ -120,6 +120,7 @@ TEST(DocumentScan, CountsWhatTinyXmlReaches) {
         {"<a>< b><c/></a>", 2, 0},
         {"<a><1><c/></a>", 2, 0},
         {"<a><?xml version='<b>'?><c/></a>", 2, 0},
+        {"<?xml standalone='>'?><a><b/></a>", 2, 0},
         {"<?xml foo='<b>'?><a/>", 0, 0},      // only its own attributes are quoted
         {"<?xml version='<b>' encoding=\"x>\"?><a><b/></a>", 2, 0},
         {"<a b='<c>' d=\"/>\" e='>'><f/></a>", 2, 3},
@@ -155,16 +156,22 @@ TEST(DocumentScan, CountsWhatTinyXmlReaches) {
         {"<?XML ENCODING='utf8'?><a b='\xC3'><c/>'/></a>", 1, 1},
         {"<?xml encoding='&#85;TF-8'?><a b='\xC3'><c/>'/></a>", 1, 1},
         {"<?xml encoding='&#x;UTF'?><a b='\xC3'><c/>'/></a>", 1, 1},
+        {"<?xml encoding='&#1#85;TF-8'?><a b='\xC3'><c/>'/></a>", 1, 1},
+        {"<?xml encoding='&#x1x55;TF-8'?><a b='\xC3'><c/>'/></a>", 1, 1},
         {"<?xml encoding=UTF-16?><a b='\xC3'><c/>'/></a>", 2, 1},
         {"<?xml encoding='latin1'?><?xml encoding='UTF-8'?><a b='\xC3'><c/>'/></a>", 2, 1},
         {"<a>\xE2<b><c/></b></a>", 3, 0},
         {BOM + "<a>\xE2<b><c/></b></a>", 2, 0},
         {BOM + "<a>\xE2\x80\xA6<b/></a>", 2, 0},
         {BOM + "<a\xEF\xBB\xBF><b/></a\xEF\xBB\xBF>", 2, 0},
-        {BOM + "<\xEF\xBB\xBF" "a><b/></a>", 2, 0},
+        {BOM + "<\xEF\xBB\xBF" "a></a><c><d/></c>", 2, 0},
         {BOM + "<a>\xEF\xBB\xBF<b/></a>", 2, 0},
         {"<a>\xEF\xBB\xBF<b/></a>", 2, 0},
         {"<\xC3\xA9><b/></\xC3\xA9>", 2, 0},
+        {"<\x7F><b/></\x7F>", 2, 0},
+        {BOM + "<a b=\xEF\xBF\xBF'x>'><c/></a>", 2, 1},
+        {BOM + "<a b=\xEF\xBF\xBE'x>'><c/></a>", 2, 1},
+        {"<a b=\xEF\xBF\xBF'x>'><c/></a>", 1, 0},
     };
     for (const Row& row : rows) {
         const Reach reach = reachOf(row.text);
@@ -186,7 +193,7 @@ TEST(DocumentScan, CountsAttributesUpToARepeatedName) {
     // It comes before: TinyXML stops there, so what follows does not count.
     EXPECT_TRUE(scan("<a b='1' b='2' c='3' d='4'/>", 1, 1));
     EXPECT_TRUE(scan("<a b='1' b='2'><c><d/></c></a>", 1, 1));
-    EXPECT_TRUE(scan(BOM + "<a b='1' b='2' c='\xC3", 1, 1));
+    EXPECT_TRUE(scan(BOM + "<a b='1' b='2' c='\xC3", 1, 10));
 }
 
 // A multi-byte lead byte right before the end makes TinyXML step past the NUL and read
