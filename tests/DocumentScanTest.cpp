@@ -248,6 +248,20 @@ TEST(DocumentScan, AppliesTheLibraryLimits) {
     EXPECT_FALSE(scan(wide, MAX_ELEMENT_DEPTH, 2));
 }
 
+// Names that differ only at their end make TinyXML's check for repeated names slow; their
+// total length on one element is bounded.
+TEST(DocumentScan, BoundsTheTotalLengthOfAttributeNames) {
+    auto longNames = [](int count, std::size_t length) {
+        std::string text = "<Settings";
+        for (int i = 0; i < count; ++i)
+            text += " " + std::string(length, 'n') + std::to_string(1000 + i) + "=\"1\"";
+        return text + " />";
+    };
+    EXPECT_TRUE(scan(longNames(16, 1000), MAX_ELEMENT_DEPTH, MAX_ATTRIBUTES_PER_ELEMENT));
+    EXPECT_FALSE(scan(longNames(100, 1000), MAX_ELEMENT_DEPTH, MAX_ATTRIBUTES_PER_ELEMENT));
+    EXPECT_FALSE(scan(longNames(4096, 16 * 1024), MAX_ELEMENT_DEPTH, MAX_ATTRIBUTES_PER_ELEMENT));
+}
+
 // Random texts built from the pieces that steer TinyXML's parser, then mutated byte by
 // byte: at limits around what TinyXML really reaches, the scan must give the verdict
 // those limits call for. Where the text ends in a possible UTF-8 lead byte, TinyXML may

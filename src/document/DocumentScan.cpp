@@ -92,6 +92,9 @@ private:
     bool ended_ = false;
 };
 
+// The most bytes the attribute names of one element may hold together.
+const std::size_t MAX_ATTRIBUTE_NAME_BYTES = 64 * 1024;
+
 enum class Node { NONE, DECLARATION, COMMENT, CDATA, UNKNOWN, ELEMENT };
 
 class Scan {
@@ -318,6 +321,7 @@ private:
         if (!p || !*p) return nullptr;
         *name = std::string_view(start, std::size_t(p - start));
         attributes_.clear();
+        std::size_t nameBytes = 0;
         for (;;) {
             p = skipSpace(p);
             if (!p || !*p) return nullptr;
@@ -335,7 +339,11 @@ private:
                 return nullptr;
             }
             attributes_.push_back(attributeName);
-            if (attributes_.size() > maxAttributes_) return hasDuplicate() ? nullptr : refuse();
+            nameBytes += attributeName.size();
+            // TinyXML compares each new name with every earlier one: long names make that
+            // quadratic work grow with their length, so their total is bounded too.
+            if (attributes_.size() > maxAttributes_ || nameBytes > MAX_ATTRIBUTE_NAME_BYTES)
+                return hasDuplicate() ? nullptr : refuse();
         }
     }
 
