@@ -234,7 +234,8 @@ TEST_F(SettingsTest, CopiesAreDeep) {
     assigned = original;
     assigned.setVersion("assigned");
     EXPECT_STREQ(original.getVersion(), "1");
-    assigned = assigned;
+    Settings& alias = assigned;
+    assigned = alias;
     EXPECT_STREQ(assigned.getVersion(), "assigned");
 }
 
