@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <clocale>
 #include <cstdlib>
 #include <memory>
 #include <fstream>
@@ -141,6 +142,32 @@ protected:
 
 private:
     std::vector<std::unique_ptr<ScopedEnv>> env_;
+};
+
+// Switches the C locale of the process to one that writes decimals with a comma (German),
+// generating it with localedef when it is missing; restores "C" afterwards. `active()` is
+// false when no such locale could be had.
+class ScopedCommaLocale {
+public:
+    ScopedCommaLocale() {
+        for (int attempt = 0; attempt < 2 && !active_; ++attempt) {
+            for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "de_DE"}) {
+                if (std::setlocale(LC_ALL, name)) {
+                    active_ = true;
+                    break;
+                }
+            }
+            if (!active_ && attempt == 0)
+                (void)std::system("localedef -i de_DE -f UTF-8 de_DE.UTF-8 >/dev/null 2>&1");
+        }
+    }
+    ~ScopedCommaLocale() { std::setlocale(LC_ALL, "C"); }
+    bool active() const { return active_; }
+    ScopedCommaLocale(const ScopedCommaLocale&) = delete;
+    ScopedCommaLocale& operator=(const ScopedCommaLocale&) = delete;
+
+private:
+    bool active_ = false;
 };
 
 }  // namespace test

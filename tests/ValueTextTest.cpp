@@ -1,1 +1,75 @@
-// Tests of ValueText.
+#include "util/ValueText.h"
+
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+namespace {
+
+using tervox::internal::formatFloat;
+using tervox::internal::readDouble;
+using tervox::internal::readInt;
+using tervox::internal::roundToFloat;
+
+// Texts whose reading must equal sscanf's in the "C" locale, the file's reference.
+const char* const NUMBER_TEXTS[] = {
+    "0", "-0", "+12", "  42", "\t-7x", "3.9", "1e3", "1e", "1e+", ".5", "-.5e-2", "0x1A",
+    "0x1.8p1", "inf", "-Infinity", "nan", "nan(123)", "99999999999", "-99999999999",
+    "2147483648", "4294967295", "12345678901234567890123",
+    "", " ", "abc", "-", "+-1", "--1", "1,5", "\n\v\f\r 8",
+};
+
+TEST(ValueText, IntegersReadAsScanfReadsThem) {
+    for (const char* text : NUMBER_TEXTS) {
+        int expected = 12345;
+        const bool expectedOk = std::sscanf(text, "%d", &expected) == 1;
+        int value = 12345;
+        EXPECT_EQ(readInt(text, value), expectedOk) << '"' << text << '"';
+        EXPECT_EQ(value, expected) << '"' << text << '"';
+    }
+    int value = 5;
+    EXPECT_FALSE(readInt(nullptr, value));
+    EXPECT_EQ(value, 5);
+}
+
+TEST(ValueText, DoublesReadAsScanfReadsThem) {
+    for (const char* text : NUMBER_TEXTS) {
+        double expected = 0.25;
+        const bool expectedOk = std::sscanf(text, "%lf", &expected) == 1;
+        double value = 0.25;
+        EXPECT_EQ(readDouble(text, value), expectedOk) << '"' << text << '"';
+        if (std::isnan(expected)) EXPECT_TRUE(std::isnan(value)) << '"' << text << '"';
+        else EXPECT_EQ(value, expected) << '"' << text << '"';
+    }
+}
+
+TEST(ValueText, FloatsAreFormattedAsPrintfFixed) {
+    const struct {
+        double value;
+        const char* text;
+    } rows[] = {
+        {0.06f, "0.060000"}, {1.0, "1.000000"}, {-2.5, "-2.500000"}, {1e-7, "0.000000"},
+        {-1e-7, "-0.000000"}, {0.0000006, "0.000001"}, {123456789.0, "123456789.000000"},
+        {INFINITY, "inf"}, {-INFINITY, "-inf"}, {NAN, "nan"}, {-NAN, "nan"},
+    };
+    for (const auto& row : rows) EXPECT_EQ(formatFloat(row.value), row.text) << row.value;
+    char expected[512];
+    std::snprintf(expected, sizeof expected, "%f", static_cast<double>(FLT_MAX));
+    EXPECT_EQ(formatFloat(FLT_MAX), expected);
+    std::snprintf(expected, sizeof expected, "%f", DBL_MAX);
+    EXPECT_EQ(formatFloat(DBL_MAX), expected);
+}
+
+TEST(ValueText, RoundingToFloatSaturatesLikeIeee) {
+    EXPECT_EQ(roundToFloat(0.06), 0.06f);
+    EXPECT_EQ(roundToFloat(1e39), HUGE_VALF);
+    EXPECT_EQ(roundToFloat(-1e300), -HUGE_VALF);
+    EXPECT_EQ(roundToFloat(static_cast<double>(FLT_MAX) * (1 + 1e-9)), FLT_MAX);
+    EXPECT_EQ(roundToFloat(-INFINITY), -HUGE_VALF);
+    EXPECT_TRUE(std::isnan(roundToFloat(NAN)));
+}
+
+}  // namespace
