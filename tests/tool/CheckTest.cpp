@@ -55,8 +55,9 @@ TEST_F(Check, FindsEachKindOfProblem) {
             if (found != std::string::npos) at = found + expected.size();
         }
         for (const std::string& line : lines(result.out))
-            if (line.find(": ") != std::string::npos && line.rfind("Checked", 0) != 0)
+            if (line.find(": ") != std::string::npos && line.rfind("Checked", 0) != 0) {
                 EXPECT_EQ(line.rfind(file + ":", 0), 0u) << line;
+            }
     }
 }
 

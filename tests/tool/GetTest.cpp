@@ -27,7 +27,7 @@ TEST_F(Get, PrintsTheBareValueOfEachKindOfKey) {
         {"display.edid[0].comment", "24-inch stereo panel"},
         {"tracker.tracking_server_hidden", "true"},
         {"tracker.default.head.name", "glasses"},
-        {"tracker.device[0].plugin.win32.debug_name", "camd32.dll"},
+        {"tracker.device[0].plugin[0].debug_name", "camd32.dll"},
         {"tracker.device[0].target[0].position", "(0, 0, 0)"},
         {"user.ipd", "0.065"},
         {"user.scale", "1.5"},

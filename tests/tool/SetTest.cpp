@@ -39,7 +39,7 @@ TEST_F(Set, ChangesTheValueAndKeepsTheOthers) {
     }
     // Values of other sections and lists survive every save.
     EXPECT_EQ(onFile(file, {"get", "display.display[0].name"}).out, "Desk panel\n");
-    EXPECT_EQ(onFile(file, {"get", "tracker.device[0].plugin.win64.release_name"}).out, "cam64.dll\n");
+    EXPECT_EQ(onFile(file, {"get", "tracker.device[0].plugin[1].release_name"}).out, "cam64.dll\n");
     EXPECT_EQ(onFile(file, {"get", "display.edid[0].string"}).out, "TVX0101\n");
     EXPECT_EQ(onFile(file, {"get", "calibration.stylus.threshold"}).out, "180\n");
 }

@@ -1,6 +1,8 @@
 // show: every value as the library reads it, human and JSON.
 #include <nlohmann/json.hpp>
 
+#include <map>
+
 #include "ToolTest.h"
 
 namespace tervox {
@@ -8,29 +10,67 @@ namespace test {
 
 using Show = ToolTest;
 
-TEST_F(Show, PrintsOneAlignedLinePerValueGroupedBySection) {
+namespace {
+
+// The "key = value" lines of show's output, by key; the other lines are skipped.
+std::map<std::string, std::string> shownValues(const std::string& out) {
+    std::map<std::string, std::string> values;
+    for (const std::string& line : lines(out)) {
+        const std::size_t sign = line.find(" = ");
+        if (line.empty() || line[0] == '#' || sign == std::string::npos) continue;
+        values[line.substr(0, line.find(' '))] = line.substr(sign + 3);
+    }
+    return values;
+}
+
+}  // namespace
+
+TEST_F(Show, PrintsOneLinePerValueGroupedBySection) {
     const std::string file = place("full.xml", root + "/full.xml");
     const ToolResult result = onFile(file, {"show"});
     ASSERT_EQ(result.code, 0) << result.err;
     EXPECT_TRUE(result.err.empty()) << result.err;
-    const std::string& out = result.out;
-    for (const char* expected : {
-             "# " /* the file */, "# settings: root element Settings\n", "version          = \"2.4\"\n",
-             "# calibration: Hardware/Calibration\n", "calibration.stylus.algorithm     = \"HEURISTIC\"\n",
-             "calibration.glasses.illumination = 12\n", "controlpanel.location.mode = point\n",
-             "display.primary_id           = 2\n", "display.display[0].name      = \"Desk panel\"\n",
-             "display.display[0].offset    = (-0.25, 0, 0.1)\n", "display.edid[0].string       = \"TVX0101\"\n",
-             "tracker.default.head.device_name",  "tracker.default.primary",
-             "tracker.device[0].plugin.win64.release_name = \"cam64.dll\"\n",
-             "tracker.device[0].rotation", "(1, 0, 0; 0, 0.707107, -0.707107; 0, 0.707107, 0.707107)\n",
-             "tracker.device[0].target[0].type", "= HEAD\n",
-             "user.ipd                  = 0.065\n", "user.hand                 = left\n",
-             "user.audio.output_device  = \"USB headset\"\n", "user.audio.listening      = headphones\n"}) {
-        EXPECT_NE(out.find(expected), std::string::npos) << expected << "\n" << out;
+    EXPECT_EQ(result.out.rfind("# " + file + " (explicit location)\n", 0), 0u) << result.out;
+    for (const char* group : {"# settings: root element Settings\n", "# calibration: Hardware/Calibration\n",
+                              "# controlpanel: Software/ControlPanel\n", "# display: Hardware/Displays",
+                              "# tracker: Hardware/Tracker\n", "# user: User\n"})
+        EXPECT_NE(result.out.find(group), std::string::npos) << group << result.out;
+    const std::map<std::string, std::string> values = shownValues(result.out);
+    const std::map<std::string, std::string> expected = {
+        {"version", "\"2.4\""},
+        {"calibration.stylus.algorithm", "\"HEURISTIC\""},
+        {"calibration.glasses.illumination", "12"},
+        {"controlpanel.location.mode", "point"},
+        {"display.primary_id", "2"},
+        {"display.display[0].name", "\"Desk panel\""},
+        {"display.display[0].offset", "(-0.25, 0, 0.1)"},
+        {"display.edid[0].string", "\"TVX0101\""},
+        {"tracker.default.head.device_name", "\"camera\""},
+        {"tracker.default.primary", "not set"},
+        {"tracker.device[0].rotation", "(1, 0, 0; 0, 0.707107, -0.707107; 0, 0.707107, 0.707107)"},
+        {"tracker.device[0].plugin[1].platform", "Win64"},
+        {"tracker.device[0].plugin[1].release_name", "\"cam64.dll\""},
+        {"tracker.device[0].target[0].type", "HEAD"},
+        {"user.ipd", "0.065"},
+        {"user.hand", "left"},
+        {"user.audio.output_device", "\"USB headset\""},
+        {"user.audio.listening", "headphones"},
+    };
+    for (const auto& row : expected) {
+        ASSERT_EQ(values.count(row.first), 1u) << row.first;
+        EXPECT_EQ(values.at(row.first), row.second) << row.first;
     }
-    // A set slot lists its names, a slot not set says so.
-    EXPECT_NE(out.find("tracker.default.primary"), std::string::npos);
-    EXPECT_NE(out.find("= not set\n"), std::string::npos);
+}
+
+TEST_F(Show, AlignsTheSignsOfEachRecord) {
+    const std::string file = place("full.xml", root + "/full.xml");
+    const std::string out = onFile(file, {"show"}).out;
+    for (const char* block : {"calibration.auto_recalibrate     = true\ncalibration.client_pinging       = false\n",
+                              "controlpanel.size.x        = 640\n",
+                              "display.primary_id = 2\ndisplay.display[0].id          = 2\n",
+                              "tracker.device[0].name     = \"camera\"\ntracker.device[0].position = (0, 0.2, 0)\n",
+                              "user.ipd                  = 0.065\n"})
+        EXPECT_NE(out.find(block), std::string::npos) << block << "\n" << out;
 }
 
 TEST_F(Show, JsonMirrorsTheFileNames) {
@@ -93,10 +133,12 @@ TEST_F(Show, AnExplicitFileThatDoesNotLoadIsAnError) {
 }
 
 TEST_F(Show, FitsEightyColumnsForTheSample) {
-    const ToolResult result = onFile(std::string(TERVOX_TOOL_DATA_DIR) + "/../../../examples/sample/Settings.xml", {"show"});
+    const ToolResult result = onFile(TERVOX_TOOL_SAMPLE, {"show"});
     ASSERT_EQ(result.code, 0) << result.err;
     for (const std::string& line : lines(result.out))
-        if (line.rfind("# ", 0) != 0) EXPECT_LE(line.size(), 80u) << line;
+        if (line.rfind("# ", 0) != 0) {
+            EXPECT_LE(line.size(), 80u) << line;
+        }
 }
 
 }  // namespace test

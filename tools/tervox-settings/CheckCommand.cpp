@@ -112,13 +112,8 @@ int runCheck(const GlobalOptions& global, const CheckOptions& options) {
 
 Command addCheckCommand(CLI::App& app, const GlobalOptions& global) {
     auto options = std::make_shared<CheckOptions>();
-    CLI::App* command = app.add_subcommand(
-        "check", "Report what a person should know about the settings file: files that do not load "
-                 "(with the line and column of a parse error), texts the library reads differently "
-                 "from what they say, sensor values outside the setters' ranges, display identities "
-                 "that can never match, repeated display ids and device names, and plug-ins and "
-                 "default targets the library ignores. Exit code 0 when clean, 1 with problems. "
-                 "Writes nothing.");
+    CLI::App* command = app.add_subcommand("check", "Report problems of the settings file");
+    command->footer(wrapped("Reports what a person should know about the settings file: files that do not load (with the line and column of a parse error), texts the library reads differently from what they say, sensor values outside the setters' ranges, display identities that can never match, repeated display ids and device names, and plug-ins and default targets the library ignores. Exit code 0 when clean, 1 with problems. Writes nothing."));
     command->add_flag("--json", options->json, "Print the problems as one JSON document");
     return {command, [&global, options] { return runCheck(global, *options); }};
 }

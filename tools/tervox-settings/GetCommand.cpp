@@ -35,9 +35,8 @@ int runGet(const GlobalOptions& global, const GetOptions& options) {
 
 Command addGetCommand(CLI::App& app, const GlobalOptions& global) {
     auto options = std::make_shared<GetOptions>();
-    CLI::App* command = app.add_subcommand(
-        "get", "Print one value, bare (texts without quotes). KEY is any key that `show` prints, "
-               "e.g. user.ipd or display.display[0].name. Writes nothing.");
+    CLI::App* command = app.add_subcommand("get", "Print one value");
+    command->footer(wrapped("Prints one value bare (texts without quotes), for scripts. KEY is any key that `show` prints, e.g. user.ipd or display.display[0].name. Exit code 1 when the file holds no value under KEY. Writes nothing."));
     command->add_option("KEY", options->key, "The key of the value")->required();
     return {command, [&global, options] { return runGet(global, *options); }};
 }

@@ -136,12 +136,8 @@ int runImport(const GlobalOptions& global, const ImportOptions& options) {
 
 Command addImportCommand(CLI::App& app, const GlobalOptions& global) {
     auto options = std::make_shared<ImportOptions>();
-    CLI::App* command = app.add_subcommand(
-        "import", "Apply a JSON document of the form `show --json` prints, through the library's setters "
-                  "and list operations, and save each section that changed. Values left out stay as "
-                  "they are; a list given (displays, tracker devices, default targets) replaces the "
-                  "whole list. Unknown keys and wrongly typed values are errors, reported with their "
-                  "JSON path; on any error nothing is written.");
+    CLI::App* command = app.add_subcommand("import", "Apply a JSON document of the show --json form");
+    command->footer(wrapped("Applies a JSON document of the form `show --json` prints, through the library's setters and list operations, and saves each section that changed. Values left out stay as they are; a list given (displays, tracker devices, default targets) replaces the whole list. Unknown keys and wrongly typed values are errors, reported with their JSON path; on any error nothing is written."));
     command->add_option("FILE", options->input, "The JSON file, or - for standard input")->required();
     return {command, [&global, options] { return runImport(global, *options); }};
 }

@@ -60,10 +60,8 @@ int runInit(const GlobalOptions& global, const InitOptions& options) {
 
 Command addInitCommand(CLI::App& app, const GlobalOptions& global) {
     auto options = std::make_shared<InitOptions>();
-    CLI::App* command = app.add_subcommand(
-        "init", "Write a new settings file holding the defaults of every section, at --file or at the "
-                "user location. Refuses to overwrite a file (or to hide the file a host loads) "
-                "without --force.");
+    CLI::App* command = app.add_subcommand("init", "Write a new file with every section's defaults");
+    command->footer(wrapped("Writes a new settings file holding the defaults of every section, at --file or at the user location. Refuses to overwrite a file, or to hide the file a host loads, without --force."));
     command->add_flag("--force", options->force, "Overwrite an existing file");
     return {command, [&global, options] { return runInit(global, *options); }};
 }

@@ -98,16 +98,15 @@ void listPose(const Record& record, const std::string& key, Builder& out) {
 void listDevice(const TrackerSettings::TrackerDeviceInfo& device, const std::string& key, Builder& out) {
     out.text(key + "name", device.getName());
     listPose(device, key, out);
+    // Both slots, as the file holds them: a slot never filled has no platform.
     for (const TrackerSettings::TrackerPluginPlatform platform :
          {TrackerSettings::TRACKER_PLUGIN_PLATFORM_WIN32, TrackerSettings::TRACKER_PLUGIN_PLATFORM_WIN64}) {
         const TrackerSettings::TrackerPluginInfo& plugin = device.getTrackerPluginInfo(platform);
-        const std::string slot = key + "plugin." + (platform == 0 ? "win32" : "win64");
-        if (plugin.getPlatform() != platform) {
-            out.value(slot, "not set");
-            continue;
-        }
-        out.text(slot + ".debug_name", plugin.getDebugName());
-        out.text(slot + ".release_name", plugin.getReleaseName());
+        const std::string slot = key + "plugin[" + std::to_string(static_cast<int>(platform)) + "].";
+        const char* platformText = platformName(plugin.getPlatform());
+        out.value(slot + "platform", *platformText ? platformText : "none");
+        out.text(slot + "debug_name", plugin.getDebugName());
+        out.text(slot + "release_name", plugin.getReleaseName());
     }
     for (unsigned int t = 0; t < device.getNumTrackerTargetInfos(); ++t) {
         const TrackerSettings::TrackerTargetInfo& target = device.getTrackerTargetInfo(t);

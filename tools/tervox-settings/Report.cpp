@@ -19,6 +19,32 @@ void printError(const Failure& failure) { printError(failure.file, failure.reaso
 
 void printNote(const std::string& text) { std::fprintf(stderr, "tervox-settings: %s\n", text.c_str()); }
 
+std::string wrapped(const std::string& text, std::size_t width) {
+    std::string out, line, word;
+    auto flush = [&] {
+        if (word.empty()) return;
+        if (!line.empty() && line.size() + 1 + word.size() > width) {
+            out += line + "\n";
+            line.clear();
+        }
+        line += (line.empty() ? "" : " ") + word;
+        word.clear();
+    };
+    for (const char c : text) {
+        if (c == ' ') {
+            flush();
+        } else if (c == '\n') {
+            flush();
+            out += line + "\n";
+            line.clear();
+        } else {
+            word += c;
+        }
+    }
+    flush();
+    return out + line;
+}
+
 std::string padded(const std::string& text, std::size_t width) {
     return text.size() >= width ? text : text + std::string(width - text.size(), ' ');
 }

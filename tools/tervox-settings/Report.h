@@ -25,6 +25,9 @@ using Line = std::pair<std::string, std::string>;  // key, value
 // Prints "key = value" lines with the signs aligned; very long keys are not padded to.
 void printAligned(std::FILE* out, const std::vector<Line>& lines);
 
+// `text` broken into lines of at most `width` characters at blanks (for --help).
+std::string wrapped(const std::string& text, std::size_t width = 78);
+
 // Pads `text` with blanks to `width` characters.
 std::string padded(const std::string& text, std::size_t width);
 

@@ -31,10 +31,21 @@ int runShow(const GlobalOptions& global, const ShowOptions& options) {
         std::printf("# %s (%s location)\n", session->path().c_str(), sourceName(session->source()));
     for (const Group& group : listValues(*session)) {
         std::printf("\n# %s: %s\n", group.name.c_str(), group.title.c_str());
-        std::vector<Line> lines;
-        for (const Entry& entry : group.entries)
-            lines.push_back({entry.key, entry.isText ? quote(entry.value) : entry.value});
-        printAligned(stdout, lines);
+        // Each record of a list (a display, a device, a target, ...) is aligned on its own,
+        // so that one long key does not push every value of the section to the right.
+        std::vector<Line> block;
+        std::string blockName;
+        for (const Entry& entry : group.entries) {
+            const std::size_t bracket = entry.key.rfind(']');
+            const std::string name = bracket == std::string::npos ? "" : entry.key.substr(0, bracket + 1);
+            if (name != blockName && !block.empty()) {
+                printAligned(stdout, block);
+                block.clear();
+            }
+            blockName = name;
+            block.push_back({entry.key, entry.isText ? quote(entry.value) : entry.value});
+        }
+        printAligned(stdout, block);
     }
     return EXIT_OK;
 }
@@ -43,12 +54,9 @@ int runShow(const GlobalOptions& global, const ShowOptions& options) {
 
 Command addShowCommand(CLI::App& app, const GlobalOptions& global) {
     auto options = std::make_shared<ShowOptions>();
-    CLI::App* command = app.add_subcommand(
-        "show", "Print every value of the settings as the library reads it: the root values and the five "
-                "sections, lists included, one `key = value` line each (texts in quotes). Writes nothing.");
-    command->add_flag("--json", options->json,
-                      "Print one JSON document whose keys are the file's element and attribute names "
-                      "(the form `import` reads)");
+    CLI::App* command = app.add_subcommand("show", "Print every value as the library reads it");
+    command->footer(wrapped("Prints the root values and the five sections as the library reads them, lists included: one `key = value` line each, texts in quotes, grouped by section. The keys follow the file's element and attribute names; `get` takes any of them. Writes nothing."));
+    command->add_flag("--json", options->json, "Print one JSON document (the form import reads)");
     return {command, [&global, options] { return runShow(global, *options); }};
 }
 

@@ -25,8 +25,9 @@ int runWhere(const GlobalOptions& global) {
     std::printf("Locations, in the order a host tries them:\n");
     for (const Location& location : locations) {
         const char* mark = &location == host ? "*" : " ";
-        std::printf("%s %s%s%s\n", mark, padded(sourceName(location.source), NAME_COLUMN).c_str(),
-                    padded(stateOf(location), STATE_COLUMN).c_str(), location.path.c_str());
+        const std::string state = location.path.empty() ? stateOf(location) : padded(stateOf(location), STATE_COLUMN);
+        std::printf("%s %s%s%s\n", mark, padded(sourceName(location.source), NAME_COLUMN).c_str(), state.c_str(),
+                    location.path.c_str());
         if (location.exists && !location.loads)
             std::printf("  %s%s\n", std::string(NAME_COLUMN + STATE_COLUMN, ' ').c_str(), location.reason.c_str());
     }
@@ -44,9 +45,8 @@ int runWhere(const GlobalOptions& global) {
 }  // namespace
 
 Command addWhereCommand(CLI::App& app, const GlobalOptions& global) {
-    CLI::App* command = app.add_subcommand(
-        "where", "List the locations of the settings file in the order a host tries them, whether a file "
-                 "exists and loads at each, and which one a host loads (marked *). Writes nothing.");
+    CLI::App* command = app.add_subcommand("where", "Where the settings file is, and which one loads");
+    command->footer(wrapped("Lists the four locations of the settings file in the order a host tries them (the --file path first), whether a file exists and loads at each, and which one a host loads (marked *). Writes nothing."));
     return {command, [&global] { return runWhere(global); }};
 }
 

@@ -25,7 +25,7 @@ int main(int argc, char** argv) {
 
     std::string file;
     CLI::Option* fileOption =
-        app.add_option("--file", file, "Use this settings file, and no other location")->type_name("PATH");
+        app.add_option("--file", file, "Use this settings file, no other")->type_name("PATH");
 
     tool::GlobalOptions global;
     const std::vector<tool::Command> commands = {
@@ -34,6 +34,11 @@ int main(int argc, char** argv) {
         tool::addKeysCommand(app, global),   tool::addImportCommand(app, global),
         tool::addCheckCommand(app, global),  tool::addInitCommand(app, global),
     };
+    for (const tool::Command& command : commands)
+        command.app->footer(command.app->get_footer() +
+                            "\n\nThe tool's option --file PATH names the settings file to use; it may come\n"
+                            "before or after the command. Exit codes: 0 success, 1 failure or problems\n"
+                            "found, 2 usage error.");
     app.footer("Run `tervox-settings COMMAND --help` for the options of a command.\n"
                "Exit codes: 0 success, 1 the command failed or found problems, 2 usage error.");
 
