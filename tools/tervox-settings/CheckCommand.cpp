@@ -1,6 +1,6 @@
 // check: the problems a person should know about, and which location loads.
 #include <cstdio>
-#include <regex>
+#include <cstdlib>
 
 #include "Commands.h"
 #include "Json.h"
@@ -22,10 +22,11 @@ Problem unreadable(const Location& location, bool explicitFile) {
     Problem problem;
     problem.file = location.path;
     problem.message = "the file does not load: " + location.reason;
-    std::smatch place;
-    if (std::regex_search(location.reason, place, std::regex("line ([0-9]+), column ([0-9]+)"))) {
-        problem.line = std::stoi(place[1].str());
-        problem.column = std::stoi(place[2].str());
+    const std::size_t line = location.reason.rfind("line ");
+    const std::size_t column = location.reason.rfind(", column ");
+    if (line != std::string::npos && column != std::string::npos && column > line) {
+        problem.line = std::atoi(location.reason.c_str() + line + 5);
+        problem.column = std::atoi(location.reason.c_str() + column + 9);
     }
     if (!explicitFile && location.source == Settings::SOURCE_USER_PROFILE)
         problem.message += "; a host sets it aside and copies the next file that loads over it";
