@@ -8,6 +8,16 @@ namespace test {
 
 using Check = ToolTest;
 
+namespace {
+
+// check's human output with each message joined to its place: "place: key message".
+std::string joined(std::string out) {
+    for (std::size_t at = 0; (at = out.find("\n    ", at)) != std::string::npos;) out.replace(at, 5, " ");
+    return out;
+}
+
+}  // namespace
+
 TEST_F(Check, ACleanFileHasNoProblems) {
     const std::string file = place("full.xml", root + "/full.xml");
     const ToolResult result = onFile(file, {"check"});
@@ -23,38 +33,40 @@ TEST_F(Check, FindsEachKindOfProblem) {
     const std::vector<Row> rows = {
         {"parse-error.xml", {":3:", "the file does not load: ", "line 3, column"}},
         {"enum-texts.xml",
-         {":5:", "calibration.stylus.algorithm: \"Kalmann\" names no algorithm",
-          ":10:", "controlpanel.location.mode: \"Point\" names no mode", "reads it as none and saves center",
-          ":13:", "user.hand: \"LEFT \" names no hand (left, right); the library reads it as right",
-          "user.saw_tlc: \"yes \" is not a yes or no word; the library reads it as false",
-          ":14:", "user.buttonmap.first: \"12abc\" is not a whole number; the library reads it as 12",
-          ":15:", "user.audio.listening: \"loud\" names no listening configuration"}},
+         {":5:", "calibration.stylus.algorithm \"Kalmann\" names no algorithm",
+          ":10:", "controlpanel.location.mode \"Point\" names no mode", "reads it as none and saves center",
+          ":13:", "user.hand \"LEFT \" names no hand (left, right); the library reads it as right",
+          "user.saw_tlc \"yes \" is not a yes or no word; the library reads it as false",
+          ":14:", "user.buttonmap.first \"12abc\" is not a whole number; the library reads it as 12",
+          ":15:", "user.audio.listening \"loud\" names no listening configuration"}},
         {"sensor-range.xml",
-         {"calibration.stylus.exposure: 1000 is outside 1 to 480",
-          "calibration.glasses.illumination: 16 is outside 0 to 15",
-          "calibration.glasses.threshold: 2 is outside 3 to 250"}},
+         {"calibration.stylus.exposure 1000 is outside 1 to 480",
+          "calibration.glasses.illumination 16 is outside 0 to 15",
+          "calibration.glasses.threshold 2 is outside 3 to 250"}},
         {"identities.xml",
-         {":7:", "display.edid[1].string: \"TVX010\" has 6 characters, not 7", "can never match",
-          ":8:", "display.edid[2].string: \"TVX0101 \" has 8 characters"}},
+         {":7:", "display.edid[1].string \"TVX010\" has 6 characters, not 7", "can never match",
+          ":8:", "display.edid[2].string \"TVX0101 \" has 8 characters"}},
         {"repeats.xml",
-         {":6:", "display.display[1].id: id 1 repeats that of display.display[0]",
-          ":11:", "tracker.device[1].name: name \"camera\" repeats that of tracker.device[0]"}},
+         {":6:", "display.display[1].id id 1 repeats that of display.display[0]",
+          ":11:", "tracker.device[1].name name \"camera\" repeats that of tracker.device[0]"}},
         {"ignored.xml",
-         {":6:", "tracker.default: a default target with type \"head\" is ignored",
-          ":7:", "tracker.default.primary: the default PRIMARY target has no device_name",
-          ":11:", "tracker.device[0].plugin: a plug-in with platform \"win32\" is ignored"}},
+         {":6:", "tracker.default a default target with type \"head\" is ignored",
+          ":7:", "tracker.default.primary the default PRIMARY target has no device_name",
+          ":11:", "tracker.device[0].plugin a plug-in with platform \"win32\" is ignored"}},
     };
     for (const Row& row : rows) {
         const std::string file = place(row.fixture, root + "/" + row.fixture);
         const ToolResult result = onFile(file, {"check"});
         EXPECT_EQ(result.code, 1) << row.fixture;
+        for (const std::string& line : lines(result.out)) EXPECT_LE(line.size(), 80u + file.size()) << line;
+        const std::string out = joined(result.out);
         std::size_t at = 0;
         for (const std::string& expected : row.expected) {
-            const std::size_t found = result.out.find(expected, at);
-            EXPECT_NE(found, std::string::npos) << row.fixture << ": " << expected << "\n" << result.out;
+            const std::size_t found = out.find(expected, at);
+            EXPECT_NE(found, std::string::npos) << row.fixture << ": " << expected << "\n" << out;
             if (found != std::string::npos) at = found + expected.size();
         }
-        for (const std::string& line : lines(result.out))
+        for (const std::string& line : lines(out))
             if (line.find(": ") != std::string::npos && line.rfind("Checked", 0) != 0) {
                 EXPECT_EQ(line.rfind(file + ":", 0), 0u) << line;
             }
@@ -68,7 +80,7 @@ TEST_F(Check, ReportsABrokenUserFileAndTheFileThatLoadsInstead) {
     EXPECT_EQ(result.code, 1);
     EXPECT_NE(result.out.find("Checked " + allUsersFile() + " (all_users location"), std::string::npos) << result.out;
     EXPECT_NE(result.out.find(userFile() + ":3:"), std::string::npos) << result.out;
-    EXPECT_NE(result.out.find("sets it aside"), std::string::npos) << result.out;
+    EXPECT_NE(joined(result.out).find("a host sets it aside and copies the next file"), std::string::npos) << result.out;
     EXPECT_NE(result.out.find(allUsersFile() + ":6:"), std::string::npos) << result.out;
     EXPECT_NE(result.out.find("3 problems."), std::string::npos) << result.out;
 }
@@ -76,7 +88,8 @@ TEST_F(Check, ReportsABrokenUserFileAndTheFileThatLoadsInstead) {
 TEST_F(Check, NoFileAnywhereIsAProblem) {
     const ToolResult result = runTool({"check"});
     EXPECT_EQ(result.code, 1);
-    EXPECT_NE(result.out.find("no settings file at any location"), std::string::npos) << result.out;
+    EXPECT_NE(joined(result.out).find("no settings file at any location; a host starts from the defaults"),
+              std::string::npos) << result.out;
 }
 
 TEST_F(Check, JsonListsTheProblemsWithTheirPlaces) {

@@ -12,6 +12,9 @@ namespace tool {
 
 namespace {
 
+const std::string INDENT = "    ";
+const std::size_t MESSAGE_WIDTH = 76;
+
 struct CheckOptions {
     bool json = false;
 };
@@ -68,9 +71,14 @@ std::string placeOf(const Problem& problem) {
 void printHuman(const std::vector<Problem>& problems, const Location* host, bool explicitFile) {
     if (host && (!explicitFile || host->source == Settings::SOURCE_EXPLICIT_PATH))
         std::printf("Checked %s (%s location, the file a host loads).\n", host->path.c_str(), sourceName(host->source));
-    for (const Problem& problem : problems)
-        std::printf("%s: %s%s\n", placeOf(problem).c_str(), problem.key.empty() ? "" : (problem.key + ": ").c_str(),
-                    problem.message.c_str());
+    // The place first, as compilers print it, then the message indented below it.
+    for (const Problem& problem : problems) {
+        std::printf("%s%s\n", placeOf(problem).c_str(), problem.key.empty() ? "" : (": " + problem.key).c_str());
+        std::string message = wrapped(problem.message, MESSAGE_WIDTH);
+        for (std::size_t at = 0; (at = message.find('\n', at)) != std::string::npos; at += 1 + INDENT.size())
+            message.insert(at + 1, INDENT);
+        std::printf("%s%s\n", INDENT.c_str(), message.c_str());
+    }
     if (problems.empty()) std::printf("No problems.\n");
     else std::printf("%zu problem%s.\n", problems.size(), problems.size() == 1 ? "" : "s");
 }
