@@ -83,9 +83,15 @@ void FileTexts::checkText(const TiXmlElement* element, const char* attribute, co
                           const char* read) {
     const char* raw = text(element, attribute);
     if (!raw || std::strcmp(raw, read) == 0) return;
-    report(element, attribute, key,
-           "the text has " + std::to_string(std::strlen(raw)) + " characters, more than its field holds; the library reads " +
-               quote(read));
+    const std::string length = std::to_string(std::strlen(raw));
+    const std::size_t kept = std::strlen(read);
+    if (std::strncmp(raw, read, kept) == 0)
+        report(element, attribute, key,
+               "the text has " + length + " characters, more than its field holds; the library keeps the first " +
+                   std::to_string(kept));
+    else
+        report(element, attribute, key,
+               "the text has " + length + " characters, more than its field holds; the library reads " + quote(read));
 }
 
 }  // namespace tool
