@@ -1,14 +1,15 @@
 #include "Json.h"
 
+#include "Accepted.h"
 #include "JsonLists.h"
 #include "JsonReader.h"
+#include "KeyTable.h"
 
 namespace tool {
 
 namespace {
 
 using SensorData = CalibrationSettings::SensorData;
-
 
 void importRoot(Session& session, const Json& root, Reader& in) {
     std::string text;
@@ -30,21 +31,12 @@ void importSensor(CalibrationSettings& section, const Json& object, const std::s
     present = in.integer(object, path, "threshold", data.threshold) || present;
     if (!present || in.errorCount() != before) return;
     if (stylus ? section.setStylusSensorData(data) : section.setGlassesSensorData(data)) return;
-    struct Field {
-        const char* name;
-        int SensorData::*member;
-    };
     bool reported = false;
-    for (const Field field : {Field{"exposure", &SensorData::exposure}, Field{"illumination", &SensorData::illumination},
-                              Field{"threshold", &SensorData::threshold}}) {
-        CalibrationSettings probe(nullptr);  // its defaults are accepted values
-        SensorData alone{};
-        probe.getStylusSensorData(alone);
-        alone.*(field.member) = data.*(field.member);
-        if (!probe.setStylusSensorData(alone)) {
-            in.error(path + "/" + field.name, std::to_string(data.*(field.member)) + " is outside the allowed range");
-            reported = true;
-        }
+    for (const SensorField& field : refusedSensorFields(data)) {
+        const Key* key = findKey(std::string(stylus ? "calibration.stylus." : "calibration.glasses.") + field.name);
+        in.error(path + "/" + field.name, std::to_string(data.*(field.member)) + " is outside " +
+                                              (key ? key->allowed : std::string("the allowed range")));
+        reported = true;
     }
     if (!reported) in.error(path, "the values are outside the allowed ranges");
 }
@@ -64,9 +56,7 @@ void importCalibration(CalibrationSettings& section, const Json& object, const s
         if (in.object(*stylus, here, {"algorithm", "exposure", "illumination", "threshold"})) {
             std::string algorithm;
             if (in.text(*stylus, here, "algorithm", algorithm)) {
-                CalibrationSettings probe(nullptr);  // every accepted name changes a new section
-                probe.setStylusAlgorithm(algorithm.c_str());
-                if (probe.isDirty()) section.setStylusAlgorithm(algorithm.c_str());
+                if (isAcceptedAlgorithm(algorithm.c_str())) section.setStylusAlgorithm(algorithm.c_str());
                 else in.error(here + "/algorithm", quote(algorithm) + " is not KALMAN or HEURISTIC");
             }
             importSensor(section, *stylus, here, true, in);

@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "Accepted.h"
 #include "Values.h"
 
 namespace tool {
@@ -76,9 +77,7 @@ Setter sensorSetter(bool stylus, int SensorData::*field, const char* range) {
         data.*field = value;
         if (stylus ? calibration.setStylusSensorData(data) : calibration.setGlassesSensorData(data))
             return true;
-        CalibrationSettings probe(calibration);
-        const bool storedAccepted = stylus ? probe.setStylusSensorData(stored) : probe.setGlassesSensorData(stored);
-        if (storedAccepted) why = text + " is outside " + range;
+        if (refusedSensorFields(stored).empty()) why = text + " is outside " + range;
         else why = std::string("the ") + (stylus ? "stylus" : "glasses") +
                    " values in the file are outside their ranges; set all three together with import";
         return false;
@@ -86,11 +85,7 @@ Setter sensorSetter(bool stylus, int SensorData::*field, const char* range) {
 }
 
 bool setAlgorithm(Session& session, const std::string& text, std::string& why) {
-    // The setter takes the accepted names silently and ignores the rest; a new section
-    // tells which it is, as every accepted name changes it.
-    CalibrationSettings probe(nullptr);
-    probe.setStylusAlgorithm(text.c_str());
-    if (!probe.isDirty()) {
+    if (!isAcceptedAlgorithm(text.c_str())) {
         why = quote(text) + " is not KALMAN or HEURISTIC";
         return false;
     }

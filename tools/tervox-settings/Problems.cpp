@@ -3,6 +3,7 @@
 #include <cctype>
 #include <map>
 
+#include "Accepted.h"
 #include "FileTexts.h"
 #include "KeyTable.h"
 #include "Values.h"
@@ -25,20 +26,9 @@ std::string lowered(const char* text) {
 
 std::string indexed(const std::string& key, unsigned int index) { return key + "[" + std::to_string(index) + "]"; }
 
-// The sensor values that the record's setter refuses, each tested alone against a record
-// of accepted values (a new section's).
+// The sensor values that the record's setter refuses.
 void checkSensor(const Element* element, const std::string& key, const SensorData& data, FileTexts& out) {
-    struct Field {
-        const char* name;
-        int SensorData::*member;
-    };
-    for (const Field field : {Field{"exposure", &SensorData::exposure}, Field{"illumination", &SensorData::illumination},
-                              Field{"threshold", &SensorData::threshold}}) {
-        CalibrationSettings probe(nullptr);
-        SensorData alone{};
-        probe.getStylusSensorData(alone);
-        alone.*(field.member) = data.*(field.member);
-        if (probe.setStylusSensorData(alone)) continue;
+    for (const SensorField& field : refusedSensorFields(data)) {
         const std::string fieldKey = key + "." + field.name;
         const Key* known = findKey(fieldKey);
         out.report(element, field.name, fieldKey,
@@ -57,9 +47,7 @@ void checkCalibration(Session& session, const TiXmlDocument& document, FileTexts
                  section.getRate());
     const Element* stylus = FileTexts::child(calibration, "Stylus");
     if (const char* algorithm = FileTexts::text(stylus, "algorithm")) {
-        CalibrationSettings probe(nullptr);  // every accepted name changes a new section
-        probe.setStylusAlgorithm(algorithm);
-        if (!probe.isDirty())
+        if (!isAcceptedAlgorithm(algorithm))
             out.report(stylus, "algorithm", "calibration.stylus.algorithm",
                        quote(algorithm) + " names no algorithm (KALMAN, HEURISTIC); the library keeps the text as it is");
     }
