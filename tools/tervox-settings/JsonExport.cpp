@@ -23,8 +23,6 @@ Json vector(const float* values, const char* const* names, int count) {
     return out;
 }
 
-const char* const XYZ[] = {"x", "y", "z"};
-const char* const MATRIX[] = {"m00", "m01", "m02", "m10", "m11", "m12", "m20", "m21", "m22"};
 
 template <typename Record>
 void pose(const Record& record, Json& out) {
@@ -32,8 +30,8 @@ void pose(const Record& record, Json& out) {
     float rotation[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
     record.getPosition(position);
     record.getRotation(rotation);
-    out["Position"] = vector(position, XYZ, 3);
-    out["Rotation"] = vector(rotation, MATRIX, 9);
+    out["Position"] = vector(position, VECTOR_NAMES, 3);
+    out["Rotation"] = vector(rotation, ROTATION_NAMES, 9);
 }
 
 Json sensor(const CalibrationSettings::SensorData& data) {
@@ -68,8 +66,8 @@ Json display(DisplaySettings& section) {
         if (!section.getDisplayByIndex(i, data)) continue;
         displays.push_back({{"id", data.id},
                             {"name", data.name},
-                            {"Angle", vector(data.angle, XYZ, 2)},
-                            {"Offset", vector(data.offset, XYZ, 3)},
+                            {"Angle", vector(data.angle, VECTOR_NAMES, 2)},
+                            {"Offset", vector(data.offset, VECTOR_NAMES, 3)},
                             {"Size", {{"width", number(data.width)}, {"height", number(data.height)}}}});
     }
     Json edids = Json::array();

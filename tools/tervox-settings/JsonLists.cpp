@@ -1,5 +1,7 @@
 #include "JsonLists.h"
 
+#include "Values.h"
+
 namespace tool {
 
 namespace {
@@ -8,15 +10,13 @@ using TargetInfo = TrackerSettings::TrackerTargetInfo;
 using DeviceInfo = TrackerSettings::TrackerDeviceInfo;
 using PluginInfo = TrackerSettings::TrackerPluginInfo;
 
-const char* const XYZ[] = {"x", "y", "z"};
-const char* const MATRIX[] = {"m00", "m01", "m02", "m10", "m11", "m12", "m20", "m21", "m22"};
 
 template <typename Record>
 void importPose(const Json& object, const std::string& path, Record& record, Reader& in) {
     float position[3] = {0, 0, 0};
     float rotation[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
-    in.floats(object, path, "Position", XYZ, 3, position);
-    in.floats(object, path, "Rotation", MATRIX, 9, rotation);
+    in.floats(object, path, "Position", VECTOR_NAMES, 3, position);
+    in.floats(object, path, "Rotation", ROTATION_NAMES, 9, rotation);
     record.setPosition(position);
     record.setRotation(rotation);
 }
@@ -131,8 +131,8 @@ void importDisplays(DisplaySettings& section, const Json& object, const std::str
         if (!in.object(item, here, {"id", "name", "Angle", "Offset", "Size"})) continue;
         in.integer(item, here, "id", data.id);
         in.field(item, here, "name", data.name);
-        in.floats(item, here, "Angle", XYZ, 2, data.angle);
-        in.floats(item, here, "Offset", XYZ, 3, data.offset);
+        in.floats(item, here, "Angle", VECTOR_NAMES, 2, data.angle);
+        in.floats(item, here, "Offset", VECTOR_NAMES, 3, data.offset);
         if (const Json* size = Reader::member(item, "Size")) {
             if (in.object(*size, here + "/Size", {"width", "height"})) {
                 in.real(*size, here + "/Size", "width", data.width);

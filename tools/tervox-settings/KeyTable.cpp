@@ -1,7 +1,5 @@
 #include "KeyTable.h"
 
-#include <cctype>
-
 #include "Accepted.h"
 #include "Values.h"
 
@@ -11,11 +9,6 @@ namespace {
 
 using Setter = std::function<bool(Session&, const std::string&, std::string&)>;
 using SensorData = CalibrationSettings::SensorData;
-
-std::string lowered(std::string text) {
-    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
 
 Setter boolSetter(std::function<void(Session&, bool)> apply) {
     return [apply](Session& session, const std::string& text, std::string& why) {
@@ -105,7 +98,7 @@ Setter choiceSetter(bool (*fromName)(const std::string&, Enum&), const char* all
                     std::function<void(Session&, Enum)> apply) {
     return [fromName, allowed, apply](Session& session, const std::string& text, std::string& why) {
         Enum value{};
-        const std::string name = lowered(text);
+        const std::string name = lowerCase(text);
         if (!isAllowedName(name, allowed) || !fromName(name, value)) {
             why = quote(text) + " is not one of " + allowed;
             return false;

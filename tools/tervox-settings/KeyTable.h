@@ -16,8 +16,8 @@ struct Key {
     std::string name;     // "user.hand"
     std::string type;     // "bool", "int", "float", "text" or "choice"
     std::string allowed;  // "left, right", "1 to 480", ...
-    bool root;            // a root value, saved by Settings::save()
-    SettingsBase::Type section;
+    bool root;                   // a root value, saved by Settings::save()
+    SettingsBase::Type section;  // else the section whose save() writes it
     // Parses `text` and hands it to the section's setter. False, with `why` saying what
     // was refused, when the text is not a value of the key or the setter refuses it.
     std::function<bool(Session&, const std::string& text, std::string& why)> set;

@@ -124,8 +124,7 @@ void listTracker(TrackerSettings& tracker, Builder out) {
     for (const TrackerSettings::TrackerTargetType type :
          {TrackerSettings::TRACKER_TARGET_TYPE_HEAD, TrackerSettings::TRACKER_TARGET_TYPE_PRIMARY,
           TrackerSettings::TRACKER_TARGET_TYPE_SECONDARY}) {
-        std::string key = std::string("tracker.default.") + targetTypeName(type);
-        for (char& c : key) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+        const std::string key = "tracker.default." + lowerCase(targetTypeName(type));
         TrackerSettings::TrackerTargetInfo target;
         if (!tracker.getDefaultTrackerTargetInfo(type, target)) {
             out.value(key, "not set");

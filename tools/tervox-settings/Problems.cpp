@@ -1,6 +1,5 @@
 #include "Problems.h"
 
-#include <cctype>
 #include <map>
 
 #include "Accepted.h"
@@ -15,14 +14,6 @@ namespace {
 using SensorData = CalibrationSettings::SensorData;
 using Element = TiXmlElement;
 
-const char* const XYZ[] = {"x", "y", "z"};
-const char* const MATRIX[] = {"m00", "m01", "m02", "m10", "m11", "m12", "m20", "m21", "m22"};
-
-std::string lowered(const char* text) {
-    std::string value = text;
-    for (char& c : value) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return value;
-}
 
 std::string indexed(const std::string& key, unsigned int index) { return key + "[" + std::to_string(index) + "]"; }
 
@@ -97,8 +88,8 @@ void checkDisplays(Session& session, const TiXmlDocument& document, FileTexts& o
         const std::string key = indexed("display.display", index);
         out.checkInt(element, "id", key + ".id", data.id);
         out.checkText(element, "name", key + ".name", data.name);
-        out.checkFloats(FileTexts::child(element, "Angle"), XYZ, 2, key + ".angle", data.angle);
-        out.checkFloats(FileTexts::child(element, "Offset"), XYZ, 3, key + ".offset", data.offset);
+        out.checkFloats(FileTexts::child(element, "Angle"), VECTOR_NAMES, 2, key + ".angle", data.angle);
+        out.checkFloats(FileTexts::child(element, "Offset"), VECTOR_NAMES, 3, key + ".offset", data.offset);
         const Element* size = FileTexts::child(element, "Size");
         out.checkFloat(size, "width", key + ".size.width", data.width);
         out.checkFloat(size, "height", key + ".size.height", data.height);
@@ -137,7 +128,7 @@ void checkDefaultTargets(Session& session, const Element* tracker, FileTexts& ou
                            " is ignored (types are HEAD, PRIMARY, SECONDARY, in capitals)");
             continue;
         }
-        std::string key = std::string("tracker.default.") + lowered(targetTypeName(type));
+        std::string key = std::string("tracker.default.") + lowerCase(targetTypeName(type));
         if (lastOfType[type])
             out.report(element, "type", key,
                        std::string("a second default target of type ") + targetTypeName(type) +
@@ -149,7 +140,7 @@ void checkDefaultTargets(Session& session, const Element* tracker, FileTexts& ou
         const auto typed = static_cast<TrackerSettings::TrackerTargetType>(type);
         if (!lastOfType[type] || !session.tracker().getDefaultTrackerTargetInfo(typed, target)) continue;
         if (*target.getName() && *target.getDeviceName()) continue;
-        out.report(lastOfType[type], nullptr, std::string("tracker.default.") + lowered(targetTypeName(typed)),
+        out.report(lastOfType[type], nullptr, std::string("tracker.default.") + lowerCase(targetTypeName(typed)),
                    std::string("the default ") + targetTypeName(typed) + " target has no " +
                        (*target.getName() ? "device_name" : "name") + "; the next save of the tracker drops it");
     }
@@ -184,9 +175,9 @@ void checkDevice(const Element* element, const TrackerSettings::TrackerDeviceInf
                  FileTexts& out) {
     float pose[9];
     device.getPosition(pose);
-    out.checkFloats(FileTexts::child(element, "Position"), XYZ, 3, key + ".position", pose);
+    out.checkFloats(FileTexts::child(element, "Position"), VECTOR_NAMES, 3, key + ".position", pose);
     device.getRotation(pose);
-    out.checkFloats(FileTexts::child(element, "Rotation"), MATRIX, 9, key + ".rotation", pose);
+    out.checkFloats(FileTexts::child(element, "Rotation"), ROTATION_NAMES, 9, key + ".rotation", pose);
     checkPlugins(element, key, out);
     unsigned int index = 0;
     for (const Element* target = FileTexts::child(element, "Target"); target && index < device.getNumTrackerTargetInfos();
@@ -201,9 +192,9 @@ void checkDevice(const Element* element, const TrackerSettings::TrackerDeviceInf
                        quote(typeText) + " names no type (HEAD, PRIMARY, SECONDARY, in capitals); the target reads "
                                          "with no type");
         info.getPosition(pose);
-        out.checkFloats(FileTexts::child(target, "Position"), XYZ, 3, targetKey + ".position", pose);
+        out.checkFloats(FileTexts::child(target, "Position"), VECTOR_NAMES, 3, targetKey + ".position", pose);
         info.getRotation(pose);
-        out.checkFloats(FileTexts::child(target, "Rotation"), MATRIX, 9, targetKey + ".rotation", pose);
+        out.checkFloats(FileTexts::child(target, "Rotation"), ROTATION_NAMES, 9, targetKey + ".rotation", pose);
     }
 }
 
@@ -237,7 +228,7 @@ void checkUser(Session& session, const TiXmlDocument& document, FileTexts& out) 
     out.checkFloat(user, "scale", "user.scale", section.getDefaultWorldScale());
     if (const char* hand = FileTexts::text(user, "hand")) {
         UserSettings::Hand value;
-        if (!handFromName(lowered(hand), value))
+        if (!handFromName(lowerCase(hand), value))
             out.report(user, "hand", "user.hand",
                        quote(hand) + " names no hand (left, right); the library reads it as " + handName(section.getHand()));
     }
@@ -253,7 +244,7 @@ void checkUser(Session& session, const TiXmlDocument& document, FileTexts& out) 
     const Element* audio = FileTexts::child(user, "Audio");
     if (const char* listening = FileTexts::text(audio, "listening")) {
         UserSettings::ListeningConfiguration value;
-        if (!listeningFromName(lowered(listening), value))
+        if (!listeningFromName(lowerCase(listening), value))
             out.report(audio, "listening", "user.audio.listening",
                        quote(listening) + " names no listening configuration (none, headphones, speakers); the library "
                                           "reads it as " + listeningName(section.getListeningConfiguration()));

@@ -65,6 +65,15 @@ const Name<TrackerSettings::TrackerTargetType> TARGET_TYPES[] = {
 
 }  // namespace
 
+const char* const VECTOR_NAMES[3] = {"x", "y", "z"};
+const char* const ROTATION_NAMES[9] = {"m00", "m01", "m02", "m10", "m11", "m12", "m20", "m21", "m22"};
+
+std::string lowerCase(std::string text) {
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return text;
+}
+
 bool parseBool(const std::string& text, bool& value) {
     for (const char* yes : {"true", "yes", "on", "1"}) {
         if (::strcasecmp(text.c_str(), yes) == 0) {

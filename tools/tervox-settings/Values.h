@@ -16,6 +16,14 @@ using tervox::internal::ControlPanelSettings;
 using tervox::internal::TrackerSettings;
 using tervox::internal::UserSettings;
 
+// The attribute names of the file's vectors ("x", "y", "z") and of a rotation, row by row
+// ("m00" ... "m22").
+extern const char* const VECTOR_NAMES[3];
+extern const char* const ROTATION_NAMES[9];
+
+// `text` with the letters A to Z in small letters.
+std::string lowerCase(std::string text);
+
 // Whole-text parsers: true when `text` is, as a whole, a value of the kind (no blanks,
 // nothing after it); `value` is untouched otherwise.
 bool parseBool(const std::string& text, bool& value);    // true/false, yes/no, on/off, 1/0
