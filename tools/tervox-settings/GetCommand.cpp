@@ -20,6 +20,7 @@ int runGet(const GlobalOptions& global, const GetOptions& options) {
         printError(failure);
         return EXIT_FAILED;
     }
+    if (!session->hasFile()) printNote("no settings file at any location; this is the default");
     const std::vector<Group> groups = listValues(*session);
     const Entry* entry = findEntry(groups, options.key);
     if (!entry) {
