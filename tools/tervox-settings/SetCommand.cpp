@@ -61,7 +61,7 @@ int runSet(const GlobalOptions& global, const SetOptions& options) {
 Command addSetCommand(CLI::App& app, const GlobalOptions& global) {
     auto options = std::make_shared<SetOptions>();
     CLI::App* command = app.add_subcommand("set", "Change one value and save its section");
-    command->footer(wrapped("Changes one value through the library's setter and saves its section. A value the library refuses (a sensor value out of range, an unknown name, text where a number belongs) is an error, and nothing is written. `tervox-settings keys` lists the keys and their values. Without --file the file is the one a host loads, and the change is saved where a host saves it."));
+    command->footer(wrapped("Changes one value through the library's setter and saves its section. A value the library refuses (a sensor value out of range, an unknown name, text where a number belongs) is an error, and nothing is written. `tervox-settings keys` lists the keys and their values. Without --file the file is the one a host loads, and the change is saved where a host saves it. A value that begins with a dash follows --: set user.audio.output_device -- -x. A key that set does not know is a usage error (exit code 2)."));
     command->add_option("KEY", options->key, "The key, e.g. user.hand")->required();
     command->add_option("VALUE", options->value, "The new value, e.g. left")->required();
     return {command, [&global, options] { return runSet(global, *options); }};
