@@ -35,6 +35,7 @@ TEST_F(Check, FindsEachKindOfProblem) {
         {"enum-texts.xml",
          {":5:", "calibration.stylus.algorithm \"Kalmann\" names no algorithm",
           ":10:", "controlpanel.location.mode \"Point\" names no mode", "reads it as none and saves center",
+          ":13:", "user.ipd \"0,065\" is not a number; the library reads it as 0",
           ":13:", "user.hand \"LEFT \" names no hand (left, right); the library reads it as right",
           "user.saw_tlc \"yes \" is not a yes or no word; the library reads it as false",
           ":14:", "user.buttonmap.first \"12abc\" is not a whole number; the library reads it as 12",
@@ -100,9 +101,11 @@ TEST_F(Check, JsonListsTheProblemsWithTheirPlaces) {
     const nlohmann::json json = nlohmann::json::parse(result.out);
     EXPECT_EQ(json["file"], file);
     EXPECT_EQ(json["location"], "explicit");
-    ASSERT_EQ(json["problems"].size(), 6u) << json.dump(2);
-    const nlohmann::json& hand = json["problems"][2];
+    ASSERT_EQ(json["problems"].size(), 7u) << json.dump(2);
+    const nlohmann::json& hand = json["problems"][3];
     EXPECT_EQ(hand["key"], "user.hand");
+    EXPECT_EQ(hand["column"], 23);
+    EXPECT_EQ(hand["message"], "\"LEFT \" names no hand (left, right); the library reads it as right");
     EXPECT_EQ(hand["line"], 13);
     EXPECT_EQ(hand["file"], file);
 
