@@ -54,7 +54,8 @@ TEST_F(Check, FindsEachKindOfProblem) {
         {"ignored.xml",
          {":6:", "tracker.default a default target with type \"head\" is ignored",
           ":7:", "tracker.default.primary the default PRIMARY target has no device_name",
-          ":11:", "tracker.device[0].plugin a plug-in with platform \"win32\" is ignored"}},
+          ":11:", "tracker.device[0].plugin a plug-in with platform \"win32\" is ignored",
+          ":13:", "tracker.device[0].target[0].type \"Head\" names no type"}},
     };
     for (const Row& row : rows) {
         const std::string file = place(row.fixture, root + "/" + row.fixture);
