@@ -53,9 +53,11 @@ TEST_F(Check, FindsEachKindOfProblem) {
           ":11:", "tracker.device[1].name name \"camera\" repeats that of tracker.device[0]"}},
         {"ignored.xml",
          {":6:", "tracker.default a default target with type \"head\" is ignored",
-          ":7:", "tracker.default.primary the default PRIMARY target has no device_name",
-          ":11:", "tracker.device[0].plugin a plug-in with platform \"win32\" is ignored",
-          ":13:", "tracker.device[0].target[0].type \"Head\" names no type"}},
+          ":8:", "tracker.default.primary a second default target of type PRIMARY; its values override",
+          ":8:", "tracker.default.primary the default PRIMARY target has no device_name; the next save",
+          ":12:", "tracker.device[0].plugin a plug-in with platform \"win32\" is ignored",
+          ":15:", "tracker.device[0].plugin a second Win64 plug-in; it replaces the earlier one",
+          ":16:", "tracker.device[0].target[0].type \"Head\" names no type"}},
     };
     for (const Row& row : rows) {
         const std::string file = place(row.fixture, root + "/" + row.fixture);
