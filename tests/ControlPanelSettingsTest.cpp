@@ -22,7 +22,7 @@ namespace {
 using Point = ControlPanelSettings::IntegerPoint;
 using Mode = ControlPanelSettings::LocationMode;
 
-std::string dataFile(const std::string& name) { return std::string(TERVOX_TEST_DATA_DIR) + "/" + name; }
+using test::dataFile;
 
 void expectPoint(const Point& actual, int x, int y, const std::string& what) {
     EXPECT_EQ(actual.x, x) << what;
@@ -36,29 +36,7 @@ std::unique_ptr<TiXmlDocument> parse(const std::string& xml) {
     return document;
 }
 
-// Documents named after files in a temporary folder, so that save() writes there.
-class ControlPanelSettingsFileTest : public test::TempDirTest {
-protected:
-    // A document named `root/<name>`, loaded from a copy of the fixture file `name`.
-    TiXmlDocument& loadFixture(const std::string& name) {
-        const std::string path = root + "/" + name;
-        test::writeFile(path, test::readFile(dataFile(name)));
-        document.reset(new TiXmlDocument(path.c_str()));
-        EXPECT_TRUE(document->LoadFile()) << name;
-        return *document;
-    }
-
-    // A document named `root/Settings.xml` holding only the root element.
-    TiXmlDocument& rootOnly() {
-        document.reset(new TiXmlDocument((root + "/Settings.xml").c_str()));
-        document->LinkEndChild(new TiXmlElement("Settings"));
-        return *document;
-    }
-
-    std::string written() const { return test::readFile(document->Value()); }
-
-    std::unique_ptr<TiXmlDocument> document;
-};
+class ControlPanelSettingsFileTest : public test::SectionFileTest {};
 
 TEST(ControlPanelSettings, DefaultsOfANewSection) {
     ControlPanelSettings section(nullptr);

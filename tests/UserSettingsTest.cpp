@@ -23,7 +23,7 @@ using Hand = UserSettings::Hand;
 using Listening = UserSettings::ListeningConfiguration;
 using ButtonMap = std::array<int, 3>;
 
-std::string dataFile(const std::string& name) { return std::string(TERVOX_TEST_DATA_DIR) + "/" + name; }
+using test::dataFile;
 
 ButtonMap buttonsOf(const UserSettings& section) {
     int map[UserSettings::MAX_NUM_BUTTONS];
@@ -46,29 +46,7 @@ const TiXmlElement* audioOf(TiXmlDocument* document) {
     return TiXmlHandle(document).FirstChild("Settings").FirstChild("User").FirstChild("Audio").ToElement();
 }
 
-// Documents named after files in a temporary folder, so that save() writes there.
-class UserSettingsFileTest : public test::TempDirTest {
-protected:
-    // A document named `root/<name>`, loaded from a copy of the fixture file `name`.
-    TiXmlDocument& loadFixture(const std::string& name) {
-        const std::string path = root + "/" + name;
-        test::writeFile(path, test::readFile(dataFile(name)));
-        document.reset(new TiXmlDocument(path.c_str()));
-        EXPECT_TRUE(document->LoadFile()) << name;
-        return *document;
-    }
-
-    // A document named `root/Settings.xml` holding only the root element.
-    TiXmlDocument& rootOnly() {
-        document.reset(new TiXmlDocument((root + "/Settings.xml").c_str()));
-        document->LinkEndChild(new TiXmlElement("Settings"));
-        return *document;
-    }
-
-    std::string written() const { return test::readFile(document->Value()); }
-
-    std::unique_ptr<TiXmlDocument> document;
-};
+class UserSettingsFileTest : public test::SectionFileTest {};
 
 TEST(UserSettings, DefaultsOfANewSection) {
     EXPECT_EQ(UserSettings::DEFAULT_IPD, 0.06f);
