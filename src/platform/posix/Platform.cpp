@@ -108,14 +108,10 @@ bool writeAll(int fd, const char* data, std::size_t size) {
     return true;
 }
 
-bool syncFolder(const std::string& folder) {
-    const int fd = checked(fault::Call::FOLDER_OPEN, [&] {
-        return ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    });
-    if (fd < 0) return false;
-    const bool ok = checked(fault::Call::FOLDER_FSYNC, [&] { return ::fsync(fd); }) == 0 ||
-                    errno == EINVAL;  // some file systems cannot
-    return (::close(fd) == 0) && ok;
+// fsync of a folder; some file systems cannot sync folders and say EINVAL.
+bool syncFolder(int folder) {
+    return checked(fault::Call::FOLDER_FSYNC, [&] { return ::fsync(folder); }) == 0 ||
+           errno == EINVAL;
 }
 
 std::atomic<unsigned> siblingCounter{0};
@@ -148,6 +144,23 @@ bool fillTemporary(int fd, const std::string& bytes, bool keepMode, mode_t mode)
     if (ok) ok = checked(fault::Call::FSYNC, [&] { return ::fsync(fd); }) == 0;
     if (closeChecked(fd) != 0) ok = false;
     return ok;
+}
+
+// A second name for the old file, which keeps it until the new one is durable, so that a
+// failed folder sync can put it back. `backup` stays empty where the file system has no
+// hard links: the replacement then goes on without one. False for any other error.
+bool linkBackup(const std::string& target, std::string& backup) {
+    backup.clear();
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::string name = siblingName(target, "old");
+        if (checked(fault::Call::LINK, [&] { return ::link(target.c_str(), name.c_str()); }) == 0) {
+            backup = name;
+            return true;
+        }
+        if (errno == EEXIST) continue;
+        return errno == EPERM || errno == ENOTSUP || errno == EOPNOTSUPP || errno == EMLINK;
+    }
+    return false;
 }
 
 // The file that replaceFile writes: `path` itself or the regular file that a symbolic
@@ -242,21 +255,41 @@ bool replaceFile(const std::string& path, const std::string& bytes) {
     mode_t mode = 0666;
     if (!replacementTarget(path, target, exists, mode)) return false;
 
-    const std::string folder = parentFolder(target);
-    if (!createFolders(folder)) return false;
+    const std::string folderPath = parentFolder(target);
+    if (!createFolders(folderPath)) return false;
+    // Opened first, so that a folder that cannot be synced stops the save before the
+    // rename rather than after it.
+    const int folder = checked(fault::Call::FOLDER_OPEN, [&] {
+        return ::open(folderPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    });
+    if (folder < 0) return false;
 
     std::string temporary;
+    std::string backup;
     const int fd = createTemporary(target, temporary);
-    if (fd < 0) return false;
-    bool ok = fillTemporary(fd, bytes, exists, mode);
+    bool ok = fd >= 0 && fillTemporary(fd, bytes, exists, mode);
+    if (ok && exists) ok = linkBackup(target, backup);
     if (ok) ok = checked(fault::Call::RENAME, [&] {
         return ::rename(temporary.c_str(), target.c_str());
     }) == 0;
     if (!ok) {
-        ::unlink(temporary.c_str());
+        if (fd >= 0) ::unlink(temporary.c_str());
+        if (!backup.empty()) ::unlink(backup.c_str());
+        ::close(folder);
         return false;
     }
-    return syncFolder(folder);
+    if (!syncFolder(folder)) {
+        // The rename may not survive a crash: put the old file (or its absence) back, so
+        // that what the failure reports is what readers see.
+        if (!backup.empty()) ::rename(backup.c_str(), target.c_str());
+        else if (!exists) ::unlink(target.c_str());
+        ::fsync(folder);
+        ::close(folder);
+        return false;
+    }
+    if (!backup.empty()) ::unlink(backup.c_str());
+    ::close(folder);
+    return true;
 }
 
 bool renameNoReplace(const std::string& from, const std::string& to) {
