@@ -161,7 +161,6 @@ bool Settings::loadXml() {
         source = SOURCE_USER_PROFILE;
         const std::string& userPath = filePaths[SOURCE_USER_PROFILE];
         if (userPath.empty()) break;
-        platform::createFolders(platform::parentFolder(userPath));
         keepAsideUnreadable(userPath);
         document->SetValue(userPath);
         loaded = saveDocument(*document, userPath);
