@@ -27,6 +27,54 @@ void normaliseLineEnds(std::string& text) {
     text.resize(out);
 }
 
+// Whether every byte above 0x7F is part of a well-formed UTF-8 sequence.
+bool isUtf8(const std::string& text) {
+    const std::size_t size = text.size();
+    for (std::size_t i = 0; i < size;) {
+        const unsigned char lead = static_cast<unsigned char>(text[i]);
+        std::size_t length = 1;
+        unsigned char low = 0x80, high = 0xBF;  // range of the second byte
+        if (lead < 0x80) {
+            ++i;
+            continue;
+        } else if (lead >= 0xC2 && lead <= 0xDF) {
+            length = 2;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            length = 3;
+            if (lead == 0xE0) low = 0xA0;   // no overlong forms
+            if (lead == 0xED) high = 0x9F;  // no surrogates
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            length = 4;
+            if (lead == 0xF0) low = 0x90;
+            if (lead == 0xF4) high = 0x8F;  // nothing above U+10FFFF
+        } else {
+            return false;
+        }
+        if (size - i < length) return false;
+        for (std::size_t k = 1; k < length; ++k) {
+            const unsigned char next = static_cast<unsigned char>(text[i + k]);
+            if (next < (k == 1 ? low : 0x80) || next > (k == 1 ? high : 0xBF)) return false;
+        }
+        i += length;
+    }
+    return true;
+}
+
+// The encoding TinyXML is to parse `text` with, and where the text starts. TinyXML reads
+// a document that declares UTF-8 (or starts with its byte-order mark) by taking each lead
+// byte and the bytes its table gives as one character, whatever those bytes are: a stray
+// byte of another encoding swallows the quote, '<' or '&' after it, so that every save
+// changes the file again, and one just before the end makes it read past the end of the
+// text. A text that is not UTF-8 is therefore read byte by byte, as TinyXML reads a
+// document without a declaration; its bytes pass through to the values and back to the
+// file unchanged (only a byte-order mark in front of it is dropped).
+TiXmlEncoding encodingFor(const std::string& text, std::size_t& start) {
+    start = 0;
+    if (isUtf8(text)) return TIXML_DEFAULT_ENCODING;
+    if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) start = 3;
+    return TIXML_ENCODING_LEGACY;
+}
+
 bool printDocument(std::FILE* stream, const void* context) {
     return static_cast<const TiXmlDocument*>(context)->SaveFile(stream);
 }
@@ -63,7 +111,9 @@ bool loadDocument(TiXmlDocument& document, const std::string& path, std::string*
                     "nested deeper than " + std::to_string(MAX_ELEMENT_DEPTH) +
                         " levels, or an element with more than " +
                         std::to_string(MAX_ATTRIBUTES_PER_ELEMENT) + " attributes");
-    document.Parse(text.c_str(), nullptr, TIXML_DEFAULT_ENCODING);
+    std::size_t start = 0;
+    const TiXmlEncoding encoding = encodingFor(text, start);
+    document.Parse(text.c_str() + start, nullptr, encoding);
     if (!document.Error()) return true;
     if (reason) {
         *reason = document.ErrorDesc();
