@@ -1,45 +1,73 @@
-// Files the fuzzers found, kept in tests/data/regress/: each one loads (or is refused)
-// without harm, and a file that loads saves and loads again with the same root values.
-#include <tervox/CalibrationSettings.h>
-#include <tervox/ControlPanelSettings.h>
-#include <tervox/DisplaySettings.h>
+// Files the fuzzers found, kept in tests/data/regress/: each goes through the round trip
+// of the settings-file fuzz target (load, every getter, every save, reload, the same
+// values, stable bytes), and some say more of what they must give.
 #include <tervox/Settings.h>
-#include <tervox/TrackerSettings.h>
-#include <tervox/UserSettings.h>
 
 #include <gtest/gtest.h>
+#include <tinyxml.h>
 
 #include <string>
 
+#include "RoundTrip.h"
 #include "TestUtil.h"
 
 using tervox::internal::Settings;
-using tervox::internal::SettingsBase;
 using tervox::test::listFolder;
 using tervox::test::readFile;
 
 namespace {
 
-class RegressTest : public tervox::test::TempDirTest {};
+class RegressTest : public tervox::test::TempDirTest {
+protected:
+    static std::string regress(const std::string& name) {
+        return readFile(std::string(TERVOX_TEST_DATA_DIR) + "/regress/" + name);
+    }
+    std::string path() const { return root + "/Settings.xml"; }
+};
 
-TEST_F(RegressTest, FuzzerFindingsLoadAndSaveSafely) {
-    const std::string folder = std::string(TERVOX_TEST_DATA_DIR) + "/regress";
-    for (const std::string& name : listFolder(folder)) {
-        const std::string path = root + "/Settings.xml";
-        putFile(path, readFile(folder + "/" + name));
-        Settings settings(path.c_str());
-        const bool loaded = settings.load();
-        for (int type = SettingsBase::TYPE_CALIBRATION; type <= SettingsBase::TYPE_USER; ++type)
-            EXPECT_NE(settings.getSettings(static_cast<SettingsBase::Type>(type)), nullptr) << name;
-        if (!loaded) continue;
-        for (int type = SettingsBase::TYPE_CALIBRATION; type <= SettingsBase::TYPE_USER; ++type)
-            settings.getSettings(static_cast<SettingsBase::Type>(type))->save();
-        EXPECT_TRUE(settings.save()) << name;
-        Settings again(path.c_str());
-        ASSERT_TRUE(again.load()) << name << ": the saved file loads";
-        EXPECT_STREQ(again.getVersion(), settings.getVersion()) << name;
-        EXPECT_STREQ(again.getLogFileDirectory(), settings.getLogFileDirectory()) << name;
-        EXPECT_STREQ(again.getCalibrationFilePath(), settings.getCalibrationFilePath()) << name;
+TEST_F(RegressTest, EveryFindingSurvivesTheRoundTrip) {
+    const std::vector<std::string> names = listFolder(std::string(TERVOX_TEST_DATA_DIR) + "/regress");
+    EXPECT_FALSE(names.empty());
+    for (const std::string& name : names) {
+        putFile(path(), regress(name));
+        EXPECT_EQ(tervox::fuzz::checkRoundTrip(path()), "") << name;
+    }
+}
+
+// A byte of another encoding in a file that declares UTF-8 took the '&' or '<' after it
+// into one character, so each save escaped it once more.
+TEST_F(RegressTest, StrayByteBeforeMarkupKeepsItsBytes) {
+    putFile(path(), regress("utf8-stray-lead-byte.xml"));
+    Settings settings(path().c_str());
+    ASSERT_TRUE(settings.load());
+    EXPECT_NE(settings.getDocument()->FirstChildElement("Settings")->FirstChildElement("User"), nullptr)
+        << "the element after the byte is an element";
+    ASSERT_TRUE(settings.save());
+    const std::string once = readFile(path());
+    EXPECT_NE(once.find("e /&gt; \xE3\n    <User />"), std::string::npos) << once;
+    ASSERT_TRUE(settings.save());
+    EXPECT_EQ(readFile(path()), once);
+}
+
+TEST_F(RegressTest, StrayByteInAnAttributeReadsAsItsBytes) {
+    putFile(path(), "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n"
+                    "<Settings version=\"Caf\xE9\" log_dir=\"\xE9&amp;\xE9\" />\n");
+    Settings settings(path().c_str());
+    ASSERT_TRUE(settings.load());
+    EXPECT_STREQ(settings.getVersion(), "Caf\xE9");
+    EXPECT_STREQ(settings.getLogFileDirectory(), "\xE9&\xE9");
+}
+
+// A stray lead byte just before the end of the text made the parser step over the
+// terminating NUL and read on into what lay behind it.
+TEST_F(RegressTest, NothingBeyondTheEndOfTheTextIsRead) {
+    putFile(path(), regress("utf8-lead-byte-at-the-end.xml"));
+    Settings settings(path().c_str());
+    EXPECT_FALSE(settings.load()) << "the text ends inside an attribute value";
+    const TiXmlElement* root = settings.getDocument()->FirstChildElement("Settings");
+    const std::string* version = root ? root->Attribute(std::string("version")) : nullptr;
+    if (version) {
+        EXPECT_EQ(version->find("beyond"), std::string::npos);
     }
 }
 
