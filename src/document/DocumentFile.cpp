@@ -75,6 +75,47 @@ TiXmlEncoding encodingFor(const std::string& text, std::size_t& start) {
     return TIXML_ENCODING_LEGACY;
 }
 
+// A declaration value keeps only what the XML grammar allows in one: letters, digits,
+// '.', '_' and '-'.
+std::string declarationValue(const char* value) {
+    std::string kept;
+    for (const char* c = value; c && *c; ++c) {
+        const bool allowed = (*c >= 'a' && *c <= 'z') || (*c >= 'A' && *c <= 'Z') ||
+                             (*c >= '0' && *c <= '9') || *c == '.' || *c == '_' || *c == '-';
+        if (allowed) kept += *c;
+    }
+    return kept;
+}
+
+// The next node after `node` in document order, or null after the last.
+TiXmlNode* nextInDocument(TiXmlNode* node) {
+    if (TiXmlNode* child = node->FirstChild()) return child;
+    for (; node; node = node->Parent())
+        if (TiXmlNode* sibling = node->NextSibling()) return sibling;
+    return nullptr;
+}
+
+// TinyXML prints a declaration's values between double quotes without escaping them, and
+// reads a declaration up to the next '>' outside quotes. A value holding a quote (a typo,
+// or a "&quot;") thus ends early in the saved file, and the next load reads the rest of
+// the file, root element and all, into the declaration. Declarations whose values hold
+// anything but what the grammar allows are replaced by ones holding only that.
+void tidyDeclarations(TiXmlDocument& document) {
+    for (TiXmlNode* node = document.FirstChild(); node; node = nextInDocument(node)) {
+        const TiXmlDeclaration* declaration = node->ToDeclaration();
+        if (!declaration) continue;
+        const std::string version = declarationValue(declaration->Version());
+        const std::string encoding = declarationValue(declaration->Encoding());
+        const std::string standalone = declarationValue(declaration->Standalone());
+        if (version == declaration->Version() && encoding == declaration->Encoding() &&
+            standalone == declaration->Standalone())
+            continue;
+        TiXmlNode* parent = node->Parent();
+        node = parent->ReplaceChild(node, TiXmlDeclaration(version, encoding, standalone));
+        if (!node) return;
+    }
+}
+
 bool printDocument(std::FILE* stream, const void* context) {
     return static_cast<const TiXmlDocument*>(context)->SaveFile(stream);
 }
@@ -114,7 +155,10 @@ bool loadDocument(TiXmlDocument& document, const std::string& path, std::string*
     std::size_t start = 0;
     const TiXmlEncoding encoding = encodingFor(text, start);
     document.Parse(text.c_str() + start, nullptr, encoding);
-    if (!document.Error()) return true;
+    if (!document.Error()) {
+        tidyDeclarations(document);
+        return true;
+    }
     if (reason) {
         *reason = document.ErrorDesc();
         if (document.ErrorRow() > 0)
