@@ -103,8 +103,7 @@ std::string checkRoundTrip(const std::string& path, bool* loaded) {
     if (!read) return std::string();
     std::string problem = saveAll(settings);
     if (!problem.empty()) return problem;
-    // TinyXML may tidy what it accepted of a malformed file on the first save; from then
-    // on a save of the saved file must give the same bytes, or every save changes it.
+    // Saving the saved file must give the same bytes, or every save changes the file.
     std::string saved = readBytes(path);
     for (int round = 0; round < 2; ++round) {
         Settings again(path.c_str());
@@ -114,9 +113,7 @@ std::string checkRoundTrip(const std::string& path, bool* loaded) {
         problem = saveAll(again);
         if (!problem.empty()) return problem;
         const std::string resaved = readBytes(path);
-        if (round == 1 && resaved != saved)
-            return "saving the saved file changes it:\n" + saved + "\n----\n" + resaved;
-        saved = resaved;
+        if (resaved != saved) return "saving the saved file changes it:\n" + saved + "\n----\n" + resaved;
     }
     return std::string();
 }

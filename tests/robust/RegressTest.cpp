@@ -71,4 +71,29 @@ TEST_F(RegressTest, NothingBeyondTheEndOfTheTextIsRead) {
     }
 }
 
+// TinyXML prints a declaration's values unescaped: a value holding a quote, or an
+// "&#x" that the next load reads as a character reference running to the next ';',
+// changed on every save, and could take the root element with it, so that the saved
+// settings were gone on the next load.
+TEST_F(RegressTest, OddDeclarationsDoNotSwallowTheSavedRoot) {
+    for (const char* name : {"declaration-typo-quote.xml", "declaration-entity-quote.xml"}) {
+        putFile(path(), regress(name));
+        std::string version;
+        {
+            Settings settings(path().c_str());
+            ASSERT_TRUE(settings.load()) << name;
+            version = settings.getVersion();
+            ASSERT_TRUE(settings.save()) << name;
+        }
+        const std::string saved = readFile(path());
+        Settings again(path().c_str());
+        ASSERT_TRUE(again.load()) << name;
+        ASSERT_NE(again.getDocument()->RootElement(), nullptr) << name << ":\n" << saved;
+        EXPECT_EQ(again.getVersion(), version) << name;
+        ASSERT_TRUE(again.save()) << name;
+        EXPECT_EQ(readFile(path()), saved) << name;
+    }
+    EXPECT_EQ(readFile(path()).find("&"), std::string::npos);
+}
+
 }  // namespace
