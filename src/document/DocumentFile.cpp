@@ -147,13 +147,14 @@ bool loadDocument(TiXmlDocument& document, const std::string& path, std::string*
     normaliseLineEnds(text);
     if (text.empty())
         return fail(document, TiXmlBase::TIXML_ERROR_DOCUMENT_EMPTY, reason, "empty file");
-    if (!isWithinLimits(text.c_str(), MAX_ELEMENT_DEPTH, MAX_ATTRIBUTES_PER_ELEMENT))
+    std::size_t start = 0;
+    const TiXmlEncoding encoding = encodingFor(text, start);
+    if (!isWithinLimits(text.c_str() + start, MAX_ELEMENT_DEPTH, MAX_ATTRIBUTES_PER_ELEMENT,
+                        encoding == TIXML_ENCODING_LEGACY))
         return fail(document, TiXmlBase::TIXML_ERROR, reason,
                     "nested deeper than " + std::to_string(MAX_ELEMENT_DEPTH) +
                         " levels, or an element with more than " +
                         std::to_string(MAX_ATTRIBUTES_PER_ELEMENT) + " attributes");
-    std::size_t start = 0;
-    const TiXmlEncoding encoding = encodingFor(text, start);
     document.Parse(text.c_str() + start, nullptr, encoding);
     if (!document.Error()) {
         tidyDeclarations(document);
