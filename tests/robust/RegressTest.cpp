@@ -71,6 +71,19 @@ TEST_F(RegressTest, NothingBeyondTheEndOfTheTextIsRead) {
     }
 }
 
+// The limits hold for the text as it is parsed: in a file that is not UTF-8, a byte that
+// would start a UTF-8 character hides no '<' from the count of levels.
+TEST_F(RegressTest, StrayBytesHideNoNesting) {
+    std::string text = "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n<Settings>";
+    for (int i = 0; i < 300; ++i) text += "\xE3<a>";
+    putFile(path(), text);
+    Settings settings(path().c_str());
+    EXPECT_FALSE(settings.load());
+    std::string reason;
+    EXPECT_FALSE(Settings::isLoadableFile(path().c_str(), &reason));
+    EXPECT_NE(reason.find("nested deeper"), std::string::npos) << reason;
+}
+
 // TinyXML prints a declaration's values unescaped: a value holding a quote, or an
 // "&#x" that the next load reads as a character reference running to the next ';',
 // changed on every save, and could take the root element with it, so that the saved
