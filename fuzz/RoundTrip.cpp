@@ -1,6 +1,11 @@
 #include "RoundTrip.h"
 
+#include <tervox/CalibrationSettings.h>
+#include <tervox/ControlPanelSettings.h>
+#include <tervox/DisplaySettings.h>
 #include <tervox/Settings.h>
+#include <tervox/TrackerSettings.h>
+#include <tervox/UserSettings.h>
 
 #include <cmath>
 #include <cstdio>
@@ -12,8 +17,13 @@ namespace fuzz {
 
 namespace {
 
+using internal::CalibrationSettings;
+using internal::ControlPanelSettings;
+using internal::DisplaySettings;
 using internal::Settings;
 using internal::SettingsBase;
+using internal::TrackerSettings;
+using internal::UserSettings;
 
 // "%f" in the "C" locale, and the file's three texts for the other floats.
 std::string sixDecimals(float value) {
@@ -54,6 +64,137 @@ void root(Settings& settings, Writer& out) {
     out.text("calibration_file", settings.getCalibrationFilePath());
 }
 
+void sensor(const std::string& name, const CalibrationSettings::SensorData& data, Writer& out) {
+    out.integer(name + ".exposure", data.exposure);
+    out.integer(name + ".illumination", data.illumination);
+    out.integer(name + ".threshold", data.threshold);
+}
+
+void calibration(const CalibrationSettings& section, Writer& out) {
+    out.boolean("calibration.auto", section.isAuto());
+    out.boolean("calibration.client_pinging", section.isClientPinging());
+    out.integer("calibration.rate", section.getRate());
+    out.text("calibration.algorithm", section.getStylusAlgorithm());
+    CalibrationSettings::SensorData data;
+    section.getStylusSensorData(data);
+    sensor("calibration.stylus", data, out);
+    section.getGlassesSensorData(data);
+    sensor("calibration.glasses", data, out);
+}
+
+void controlPanel(const ControlPanelSettings& section, Writer& out) {
+    out.integer("control_panel.size.x", section.getSize().x);
+    out.integer("control_panel.size.y", section.getSize().y);
+    out.integer("control_panel.location.x", section.getLocation().x);
+    out.integer("control_panel.location.y", section.getLocation().y);
+    out.integer("control_panel.mode", section.getLocationMode());
+}
+
+void display(DisplaySettings& section, Writer& out) {
+    out.integer("displays.primary_id", section.getPrimaryId());
+    out.integer("displays.count", section.getNumDisplays());
+    for (unsigned int i = 0; i < section.getNumDisplays(); ++i) {
+        DisplaySettings::DisplayData data;
+        section.getDisplayByIndex(i, data);
+        const std::string name = "display[" + std::to_string(i) + "]";
+        out.text(name + ".name", data.name);
+        out.integer(name + ".id", data.id);
+        out.reals(name + ".angle", data.angle, 2);
+        out.reals(name + ".offset", data.offset, 3);
+        out.real(name + ".width", data.width);
+        out.real(name + ".height", data.height);
+        DisplaySettings::DisplayData byId;
+        out.boolean(name + ".found_by_id",
+                    section.getDisplayById(static_cast<unsigned int>(data.id), byId));
+    }
+    out.integer("edids.count", section.getNumDisplayEdids());
+    for (unsigned int i = 0; i < section.getNumDisplayEdids(); ++i) {
+        DisplaySettings::DisplayManufacturerModelEdidData data;
+        section.getDisplayEdidByIndex(i, data);
+        const std::string name = "edid[" + std::to_string(i) + "]";
+        out.text(name + ".string", data.manufacturerModel);
+        out.text(name + ".comment", data.comment);
+        const std::string identity = data.manufacturerModel;
+        out.boolean(name + ".accepted", section.isManufacturerCodeModelNumberValidTervoxDisplay(
+                                            identity.substr(0, 3).c_str(),
+                                            identity.size() > 3 ? identity.c_str() + 3 : ""));
+    }
+}
+
+template <typename Record>
+void pose(const std::string& name, const Record& record, Writer& out) {
+    float position[3];
+    float rotation[9];
+    float transform[16];
+    record.getPosition(position);
+    record.getRotation(rotation);
+    record.getTransform(transform);
+    out.reals(name + ".position", position, 3);
+    out.reals(name + ".rotation", rotation, 9);
+    out.reals(name + ".transform", transform, 16);
+}
+
+void target(const std::string& name, const TrackerSettings::TrackerTargetInfo& info, Writer& out,
+            bool withPose) {
+    out.text(name + ".name", info.getName());
+    out.text(name + ".device_name", info.getDeviceName());
+    out.integer(name + ".id", info.getId());
+    out.integer(name + ".type", info.getType());
+    if (withPose) pose(name, info, out);
+}
+
+void tracker(TrackerSettings& section, Writer& out) {
+    out.boolean("tracker.server_hidden", section.isTrackerServerHidden());
+    for (int type = TrackerSettings::TRACKER_TARGET_TYPE_HEAD;
+         type <= TrackerSettings::TRACKER_TARGET_TYPE_SECONDARY; ++type) {
+        TrackerSettings::TrackerTargetInfo info;
+        const std::string name = "default[" + std::to_string(type) + "]";
+        const bool set =
+            section.getDefaultTrackerTargetInfo(static_cast<TrackerSettings::TrackerTargetType>(type), info);
+        out.boolean(name + ".set", set);
+        // Default targets carry no id and no pose in the file.
+        if (set) target(name, info, out, false);
+    }
+    out.integer("devices.count", section.getNumDevices());
+    for (unsigned int i = 0; i < section.getNumDevices(); ++i) {
+        TrackerSettings::TrackerDeviceInfo device;
+        section.getDeviceByIndex(i, device);
+        const std::string name = "device[" + std::to_string(i) + "]";
+        out.text(name + ".name", device.getName());
+        pose(name, device, out);
+        for (int platform = TrackerSettings::TRACKER_PLUGIN_PLATFORM_WIN32;
+             platform <= TrackerSettings::TRACKER_PLUGIN_PLATFORM_WIN64; ++platform) {
+            const TrackerSettings::TrackerPluginInfo& plugin =
+                device.getTrackerPluginInfo(static_cast<TrackerSettings::TrackerPluginPlatform>(platform));
+            const std::string slot = name + ".plugin[" + std::to_string(platform) + "]";
+            out.integer(slot + ".platform", plugin.getPlatform());
+            out.text(slot + ".debug_name", plugin.getDebugName());
+            out.text(slot + ".release_name", plugin.getReleaseName());
+        }
+        out.text(name + ".plugin_name", device.getPluginName());
+        out.integer(name + ".targets", device.getNumTrackerTargetInfos());
+        for (unsigned int t = 0; t < device.getNumTrackerTargetInfos(); ++t)
+            target(name + ".target[" + std::to_string(t) + "]", device.getTrackerTargetInfo(t), out, true);
+        TrackerSettings::TrackerDeviceInfo byName;
+        out.boolean(name + ".found_by_name", section.getDevice(device.getName(), byName));
+    }
+}
+
+void user(const UserSettings& section, Writer& out) {
+    out.real("user.ipd", section.getIpd());
+    out.integer("user.hand", section.getHand());
+    out.real("user.scale", section.getDefaultWorldScale());
+    out.boolean("user.saw_tlc", section.hasSeenTlc());
+    out.boolean("user.stylus_led", section.isStylusLedEnabled());
+    out.boolean("user.stylus_motor", section.isStylusMotorEnabled());
+    int buttons[UserSettings::MAX_NUM_BUTTONS];
+    section.getButtonMap(buttons);
+    for (unsigned int i = 0; i < UserSettings::MAX_NUM_BUTTONS; ++i)
+        out.integer("user.button[" + std::to_string(i) + "]", buttons[i]);
+    out.text("user.output_device", section.getAudioOutputDevice());
+    out.integer("user.listening", section.getListeningConfiguration());
+}
+
 std::string readBytes(const std::string& path) {
     std::string bytes;
     if (std::FILE* in = std::fopen(path.c_str(), "rb")) {
@@ -82,8 +223,16 @@ Snapshot snapshot(Settings& settings) {
     Snapshot lines;
     Writer out(lines);
     root(settings, out);
-    for (int type = SettingsBase::TYPE_CALIBRATION; type <= SettingsBase::TYPE_USER; ++type)
-        settings.getSettings(static_cast<SettingsBase::Type>(type));
+    if (auto* section = static_cast<CalibrationSettings*>(settings.getSettings(SettingsBase::TYPE_CALIBRATION)))
+        calibration(*section, out);
+    if (auto* section = static_cast<ControlPanelSettings*>(settings.getSettings(SettingsBase::TYPE_CONTROL_PANEL)))
+        controlPanel(*section, out);
+    if (auto* section = static_cast<DisplaySettings*>(settings.getSettings(SettingsBase::TYPE_DISPLAY)))
+        display(*section, out);
+    if (auto* section = static_cast<TrackerSettings*>(settings.getSettings(SettingsBase::TYPE_TRACKER)))
+        tracker(*section, out);
+    if (auto* section = static_cast<UserSettings*>(settings.getSettings(SettingsBase::TYPE_USER)))
+        user(*section, out);
     return lines;
 }
 
@@ -103,7 +252,9 @@ std::string checkRoundTrip(const std::string& path, bool* loaded) {
     if (!read) return std::string();
     std::string problem = saveAll(settings);
     if (!problem.empty()) return problem;
-    // Saving the saved file must give the same bytes, or every save changes the file.
+    // TinyXML tidies some of what it accepted in the first save (white space that a
+    // character reference put at the end of a text, say); from then on, saving the saved
+    // file must give the same bytes, or every save changes the file.
     std::string saved = readBytes(path);
     for (int round = 0; round < 2; ++round) {
         Settings again(path.c_str());
@@ -113,7 +264,9 @@ std::string checkRoundTrip(const std::string& path, bool* loaded) {
         problem = saveAll(again);
         if (!problem.empty()) return problem;
         const std::string resaved = readBytes(path);
-        if (resaved != saved) return "saving the saved file changes it:\n" + saved + "\n----\n" + resaved;
+        if (round == 1 && resaved != saved)
+            return "saving the saved file changes it:\n" + saved + "\n----\n" + resaved;
+        saved = resaved;
     }
     return std::string();
 }
