@@ -1,6 +1,12 @@
-// Saves and the copy of load() with one file-system call made to fail, for every call of
-// the replacement in turn and with each of the errors a full, broken or locked disk gives.
+// Saves of the document and of each section, and the copy of load(), with one
+// file-system call made to fail: every call of the replacement in turn, with each of the
+// errors a full, broken or locked disk gives.
+#include <tervox/CalibrationSettings.h>
+#include <tervox/ControlPanelSettings.h>
+#include <tervox/DisplaySettings.h>
 #include <tervox/Settings.h>
+#include <tervox/TrackerSettings.h>
+#include <tervox/UserSettings.h>
 
 #include <gtest/gtest.h>
 
@@ -16,7 +22,13 @@
 #include "TestUtil.h"
 #include "platform/FaultInjection.h"
 
+using tervox::internal::CalibrationSettings;
+using tervox::internal::ControlPanelSettings;
+using tervox::internal::DisplaySettings;
 using tervox::internal::Settings;
+using tervox::internal::SettingsBase;
+using tervox::internal::TrackerSettings;
+using tervox::internal::UserSettings;
 using tervox::test::fileExists;
 using tervox::test::listFolder;
 using tervox::test::readFile;
@@ -135,6 +147,16 @@ struct SaveCase {
     std::function<bool(Settings&)> isDirty;
 };
 
+// The section of that type of a loaded document.
+template <typename Section>
+Section& sectionOf(Settings& settings, SettingsBase::Type type) {
+    return *static_cast<Section*>(settings.getSettings(type));
+}
+
+CalibrationSettings& calibrationOf(Settings& settings) {
+    return sectionOf<CalibrationSettings>(settings, SettingsBase::TYPE_CALIBRATION);
+}
+
 std::vector<SaveCase> saveCases() {
     auto changeRoot = [](Settings& s) { s.setVersion("new"); };
     auto saveRoot = [](Settings& s) { return s.save(); };
@@ -142,6 +164,40 @@ std::vector<SaveCase> saveCases() {
     return {
         {"root values over an old file", oldFile(), changeRoot, saveRoot, rootDirty},
         {"root values into a new folder", "", changeRoot, saveRoot, rootDirty},
+        {"calibration section", oldFile(),
+         [](Settings& s) { calibrationOf(s).setRate(7); },
+         [](Settings& s) { return calibrationOf(s).save(); },
+         [](Settings& s) { return calibrationOf(s).isDirty(); }},
+        {"control panel section", oldFile(),
+         [](Settings& s) {
+             ControlPanelSettings::IntegerPoint size;
+             size.x = 640;
+             size.y = 480;
+             sectionOf<ControlPanelSettings>(s, SettingsBase::TYPE_CONTROL_PANEL).setSize(size);
+         },
+         [](Settings& s) { return sectionOf<ControlPanelSettings>(s, SettingsBase::TYPE_CONTROL_PANEL).save(); },
+         [](Settings& s) { return sectionOf<ControlPanelSettings>(s, SettingsBase::TYPE_CONTROL_PANEL).isDirty(); }},
+        {"display section (rebuilt)", oldFile(),
+         [](Settings& s) {
+             DisplaySettings::DisplayData display;
+             display.id = 3;
+             std::strcpy(display.name, "Added");
+             sectionOf<DisplaySettings>(s, SettingsBase::TYPE_DISPLAY).addDisplay(display);
+         },
+         [](Settings& s) { return sectionOf<DisplaySettings>(s, SettingsBase::TYPE_DISPLAY).save(); },
+         [](Settings& s) { return sectionOf<DisplaySettings>(s, SettingsBase::TYPE_DISPLAY).isDirty(); }},
+        {"tracker section (rebuilt)", oldFile(),
+         [](Settings& s) {
+             TrackerSettings::TrackerDeviceInfo device;
+             device.setName("Added");
+             sectionOf<TrackerSettings>(s, SettingsBase::TYPE_TRACKER).addDevice(device);
+         },
+         [](Settings& s) { return sectionOf<TrackerSettings>(s, SettingsBase::TYPE_TRACKER).save(); },
+         [](Settings& s) { return sectionOf<TrackerSettings>(s, SettingsBase::TYPE_TRACKER).isDirty(); }},
+        {"user section", oldFile(),
+         [](Settings& s) { sectionOf<UserSettings>(s, SettingsBase::TYPE_USER).setIpd(0.07f); },
+         [](Settings& s) { return sectionOf<UserSettings>(s, SettingsBase::TYPE_USER).save(); },
+         [](Settings& s) { return sectionOf<UserSettings>(s, SettingsBase::TYPE_USER).isDirty(); }},
     };
 }
 
