@@ -151,9 +151,11 @@ void tracker(TrackerSettings& section, Writer& out) {
         const std::string name = "default[" + std::to_string(type) + "]";
         const bool set =
             section.getDefaultTrackerTargetInfo(static_cast<TrackerSettings::TrackerTargetType>(type), info);
-        out.boolean(name + ".set", set);
-        // Default targets carry no id and no pose in the file.
-        if (set) target(name, info, out, false);
+        // A default target is written only when it names both a target and a device, and
+        // then without id and pose.
+        const bool written = set && *info.getName() && *info.getDeviceName();
+        out.boolean(name + ".written", written);
+        if (written) target(name, info, out, false);
     }
     out.integer("devices.count", section.getNumDevices());
     for (unsigned int i = 0; i < section.getNumDevices(); ++i) {
