@@ -87,7 +87,9 @@ void controlPanel(const ControlPanelSettings& section, Writer& out) {
     out.integer("control_panel.size.y", section.getSize().y);
     out.integer("control_panel.location.x", section.getLocation().x);
     out.integer("control_panel.location.y", section.getLocation().y);
-    out.integer("control_panel.mode", section.getLocationMode());
+    // Every mode but "point" is written as "center".
+    const bool point = section.getLocationMode() == ControlPanelSettings::LOCATION_MODE_POINT;
+    out.text("control_panel.mode", point ? "point" : "center");
 }
 
 void display(DisplaySettings& section, Writer& out) {
