@@ -1,6 +1,7 @@
 // Files the fuzzers found, kept in tests/data/regress/: each goes through the round trip
 // of the settings-file fuzz target (load, every getter, every save, reload, the same
 // values, stable bytes), and some say more of what they must give.
+#include <tervox/DisplaySettings.h>
 #include <tervox/Settings.h>
 
 #include <gtest/gtest.h>
@@ -11,7 +12,9 @@
 #include "RoundTrip.h"
 #include "TestUtil.h"
 
+using tervox::internal::DisplaySettings;
 using tervox::internal::Settings;
+using tervox::internal::SettingsBase;
 using tervox::test::listFolder;
 using tervox::test::readFile;
 
@@ -56,6 +59,26 @@ TEST_F(RegressTest, StrayByteInAnAttributeReadsAsItsBytes) {
     ASSERT_TRUE(settings.load());
     EXPECT_STREQ(settings.getVersion(), "Caf\xE9");
     EXPECT_STREQ(settings.getLogFileDirectory(), "\xE9&\xE9");
+}
+
+// A display name is cut to 127 bytes, here inside a two-byte character; the saved file
+// then holds a lone lead byte before the closing quote, which must not take the quote.
+TEST_F(RegressTest, NameCutInsideACharacterSavesAndLoads) {
+    putFile(path(), regress("display-name-cut-inside-a-character.xml"));
+    {
+        Settings settings(path().c_str());
+        ASSERT_TRUE(settings.load());
+        auto* displays = static_cast<DisplaySettings*>(settings.getSettings(SettingsBase::TYPE_DISPLAY));
+        ASSERT_TRUE(displays->save());
+    }
+    Settings again(path().c_str());
+    ASSERT_TRUE(again.load()) << readFile(path());
+    auto* displays = static_cast<DisplaySettings*>(again.getSettings(SettingsBase::TYPE_DISPLAY));
+    DisplaySettings::DisplayData display;
+    ASSERT_TRUE(displays->getDisplayByIndex(0, display));
+    EXPECT_EQ(std::string(display.name), std::string(126, 'a') + "\xC3");
+    EXPECT_EQ(display.height, 2.0f);
+    EXPECT_STREQ(again.getVersion(), "1");
 }
 
 // A stray lead byte just before the end of the text made the parser step over the
