@@ -12,7 +12,8 @@ namespace internal {
 namespace platform {
 namespace fault {
 
-// The calls that replaceFile makes, in the order a plain replacement makes them.
+// The calls that replaceFile makes, in the order a plain replacement makes them, and the
+// link of renameNoReplace.
 enum class Call : int {
     MAKE_FOLDER,   // mkdir of a missing folder on the way to the file
     FOLDER_OPEN,   // open of the folder that holds the file, for its fsync
@@ -21,7 +22,8 @@ enum class Call : int {
     FCHMOD,        // giving the temporary file the permissions of the file it replaces
     FSYNC,         // fsync of the temporary file
     CLOSE,         // close of the temporary file
-    LINK,          // the second name that keeps the old file until the folder is synced
+    LINK,          // a second name for a file: the one that keeps the old file until the
+                   // folder is synced, or the one under which a file is kept aside
     RENAME,        // rename of the temporary file over the target
     FOLDER_FSYNC,  // fsync of the folder, which makes the rename durable
 };

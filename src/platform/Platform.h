@@ -64,7 +64,8 @@ bool readFile(const std::string& path, std::size_t maxSize, std::string& bytes);
 // links, a failed folder sync after the rename leaves the new file in place).
 bool replaceFile(const std::string& path, const std::string& bytes);
 
-// Renames `from` to `to`, replacing nothing: false when `to` exists or the rename fails.
+// Renames `from` to `to`, replacing nothing: false when `to` exists (errno EEXIST) or the
+// rename fails. Works also on file systems without hard links.
 bool renameNoReplace(const std::string& from, const std::string& to);
 
 // Runs `print` on a stream whose bytes land in `bytes`. False when the stream cannot be

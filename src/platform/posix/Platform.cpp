@@ -146,6 +146,11 @@ bool fillTemporary(int fd, const std::string& bytes, bool keepMode, mode_t mode)
     return ok;
 }
 
+// Whether a failed link(2) says that the file system makes no hard links (here).
+bool hasNoHardLinks(int error) {
+    return error == EPERM || error == ENOTSUP || error == EOPNOTSUPP || error == EMLINK;
+}
+
 // A second name for the old file, which keeps it until the new one is durable, so that a
 // failed folder sync can put it back. `backup` stays empty where the file system has no
 // hard links: the replacement then goes on without one. False for any other error.
@@ -158,7 +163,7 @@ bool linkBackup(const std::string& target, std::string& backup) {
             return true;
         }
         if (errno == EEXIST) continue;
-        return errno == EPERM || errno == ENOTSUP || errno == EOPNOTSUPP || errno == EMLINK;
+        return hasNoHardLinks(errno);
     }
     return false;
 }
@@ -294,12 +299,23 @@ bool replaceFile(const std::string& path, const std::string& bytes) {
 
 bool renameNoReplace(const std::string& from, const std::string& to) {
     // link + unlink refuses an existing `to` without a race.
-    if (::link(from.c_str(), to.c_str()) != 0) return false;
-    if (::unlink(from.c_str()) != 0) {
+    if (checked(fault::Call::LINK, [&] { return ::link(from.c_str(), to.c_str()); }) == 0) {
+        if (::unlink(from.c_str()) == 0) return true;
         ::unlink(to.c_str());
         return false;
     }
-    return true;
+    if (!hasNoHardLinks(errno)) return false;
+#if defined(RENAME_NOREPLACE)
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP && errno != EOPNOTSUPP) return false;
+#endif
+    // Neither: a plain rename where nothing is, which a file made meanwhile could lose to.
+    struct stat st;
+    if (::lstat(to.c_str(), &st) == 0) {
+        errno = EEXIST;
+        return false;
+    }
+    return errno == ENOENT && ::rename(from.c_str(), to.c_str()) == 0;
 }
 
 bool printToMemory(bool (*print)(std::FILE* stream, const void* context), const void* context,
