@@ -302,9 +302,43 @@ TEST_F(SettingsFaultTest, FileSystemsWithoutHardLinksStillSave) {
     }
 }
 
+// Before the copy of load() replaces an unreadable user file, the file is kept aside; on
+// a file system without hard links as well. Where it cannot be kept at all, the copy
+// does not replace it.
+TEST_F(SettingsFaultTest, UnreadableUserFileIsNeverReplacedUnkept) {
+    const std::string typo = "<Settings version=\"typo\"";
+    struct Row {
+        int linkError;
+        bool kept;
+    };
+    for (const Row& row : {Row{EPERM, true}, Row{EOPNOTSUPP, true}, Row{EIO, false}, Row{EACCES, false}}) {
+        tervox::test::removeTree(userDir + "/Tervox");
+        putFile(allUsersFile(), oldFile());
+        putFile(userFile(), typo);
+        Settings settings(false);
+        bool loaded = false;
+        {
+            ScopedFault links(fault::Call::LINK, row.linkError);
+            loaded = settings.load();
+        }
+        const std::vector<std::string> names = listFolder(userDir + "/Tervox");
+        if (row.kept) {
+            EXPECT_TRUE(loaded) << std::strerror(row.linkError);
+            ASSERT_EQ(names.size(), 2u) << std::strerror(row.linkError);
+            EXPECT_EQ(readFile(userFile()), oldFile()) << std::strerror(row.linkError);
+            EXPECT_EQ(names[1].rfind("Settings.xml.unreadable-", 0), 0u) << names[1];
+            EXPECT_EQ(readFile(userDir + "/Tervox/" + names[1]), typo) << std::strerror(row.linkError);
+        } else {
+            EXPECT_FALSE(loaded) << std::strerror(row.linkError);
+            EXPECT_EQ(names, expectedNames(true)) << std::strerror(row.linkError);
+            EXPECT_EQ(readFile(userFile()), typo) << std::strerror(row.linkError);
+        }
+    }
+}
+
 // load() finds the file only at the all-users location and copies it to the user
 // location; every failed call of that copy fails the load and leaves both places as
-// they were (an unreadable user file kept aside under its telling name).
+// they were (an unreadable user file kept aside under its telling name, or in its place).
 TEST_F(SettingsFaultTest, EveryFailedCallOfTheCopyToTheUserLocationFailsTheLoad) {
     struct CopyCase {
         const char* name;
@@ -341,7 +375,6 @@ TEST_F(SettingsFaultTest, EveryFailedCallOfTheCopyToTheUserLocationFailsTheLoad)
                     ScopedFault failing(static_cast<long>(k), error);
                     EXPECT_FALSE(settings.load()) << what;
                 }
-                EXPECT_FALSE(fileExists(userFile())) << what;
                 EXPECT_EQ(readFile(allUsersFile()), allUsersBytes) << what;
                 EXPECT_TRUE(settings.isDirty()) << what;
                 EXPECT_STREQ(settings.getVersion(), "unsaved") << what;
@@ -349,8 +382,11 @@ TEST_F(SettingsFaultTest, EveryFailedCallOfTheCopyToTheUserLocationFailsTheLoad)
                 if (row.userBytes.empty()) {
                     EXPECT_TRUE(names.empty()) << what;
                 } else {
+                    // Kept aside, or (when that failed) still in its place.
                     ASSERT_EQ(names.size(), 1u) << what;
-                    EXPECT_EQ(names[0].rfind("Settings.xml.unreadable-", 0), 0u) << what;
+                    EXPECT_TRUE(names[0] == "Settings.xml" ||
+                                names[0].rfind("Settings.xml.unreadable-", 0) == 0)
+                        << what << ": " << names[0];
                     EXPECT_EQ(readFile(userDir + "/Tervox/" + names[0]), row.userBytes) << what;
                 }
 
