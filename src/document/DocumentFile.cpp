@@ -75,13 +75,16 @@ TiXmlEncoding encodingFor(const std::string& text, std::size_t& start) {
     return TIXML_ENCODING_LEGACY;
 }
 
-// A declaration value keeps only what the XML grammar allows in one: letters, digits,
-// '.', '_' and '-'.
+// A declaration value keeps what the XML grammar allows in one (letters, digits, '.', '_'
+// and '-') and every byte above 0x7F: those never change how the printed declaration
+// reads back, and dropping them could turn a text that is not UTF-8 into one that is,
+// which the next load would then read differently.
 std::string declarationValue(const char* value) {
     std::string kept;
     for (const char* c = value; c && *c; ++c) {
-        const bool allowed = (*c >= 'a' && *c <= 'z') || (*c >= 'A' && *c <= 'Z') ||
-                             (*c >= '0' && *c <= '9') || *c == '.' || *c == '_' || *c == '-';
+        const unsigned char u = static_cast<unsigned char>(*c);
+        const bool allowed = (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') ||
+                             (u >= '0' && u <= '9') || u == '.' || u == '_' || u == '-' || u >= 0x80;
         if (allowed) kept += *c;
     }
     return kept;
@@ -98,8 +101,8 @@ TiXmlNode* nextInDocument(TiXmlNode* node) {
 // TinyXML prints a declaration's values between double quotes without escaping them, and
 // reads a declaration up to the next '>' outside quotes. A value holding a quote (a typo,
 // or a "&quot;") thus ends early in the saved file, and the next load reads the rest of
-// the file, root element and all, into the declaration. Declarations whose values hold
-// anything but what the grammar allows are replaced by ones holding only that.
+// the file, root element and all, into the declaration. A declaration whose values hold
+// more than declarationValue keeps is replaced by one holding only what it keeps.
 void tidyDeclarations(TiXmlDocument& document) {
     for (TiXmlNode* node = document.FirstChild(); node; node = nextInDocument(node)) {
         const TiXmlDeclaration* declaration = node->ToDeclaration();
