@@ -27,6 +27,98 @@ void normaliseLineEnds(std::string& text) {
     text.resize(out);
 }
 
+// Whether every byte above 0x7F is part of a well-formed UTF-8 sequence.
+bool isUtf8(const std::string& text) {
+    const std::size_t size = text.size();
+    for (std::size_t i = 0; i < size;) {
+        const unsigned char lead = static_cast<unsigned char>(text[i]);
+        std::size_t length = 1;
+        unsigned char low = 0x80, high = 0xBF;  // range of the second byte
+        if (lead < 0x80) {
+            ++i;
+            continue;
+        } else if (lead >= 0xC2 && lead <= 0xDF) {
+            length = 2;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            length = 3;
+            if (lead == 0xE0) low = 0xA0;   // no overlong forms
+            if (lead == 0xED) high = 0x9F;  // no surrogates
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            length = 4;
+            if (lead == 0xF0) low = 0x90;
+            if (lead == 0xF4) high = 0x8F;  // nothing above U+10FFFF
+        } else {
+            return false;
+        }
+        if (size - i < length) return false;
+        for (std::size_t k = 1; k < length; ++k) {
+            const unsigned char next = static_cast<unsigned char>(text[i + k]);
+            if (next < (k == 1 ? low : 0x80) || next > (k == 1 ? high : 0xBF)) return false;
+        }
+        i += length;
+    }
+    return true;
+}
+
+// The encoding TinyXML is to parse `text` with, and where the text starts. TinyXML reads
+// a document that declares UTF-8 (or starts with its byte-order mark) by taking each lead
+// byte and the bytes its table gives as one character, whatever those bytes are: a stray
+// byte of another encoding swallows the quote, '<' or '&' after it, so that every save
+// changes the file again, and one just before the end makes it read past the end of the
+// text. A text that is not UTF-8 is therefore read byte by byte, as TinyXML reads a
+// document without a declaration; its bytes pass through to the values and back to the
+// file unchanged (only a byte-order mark in front of it is dropped).
+TiXmlEncoding encodingFor(const std::string& text, std::size_t& start) {
+    start = 0;
+    if (isUtf8(text)) return TIXML_DEFAULT_ENCODING;
+    if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) start = 3;
+    return TIXML_ENCODING_LEGACY;
+}
+
+// A declaration value keeps what the XML grammar allows in one (letters, digits, '.', '_'
+// and '-') and every byte above 0x7F: those never change how the printed declaration
+// reads back, and dropping them could turn a text that is not UTF-8 into one that is,
+// which the next load would then read differently.
+std::string declarationValue(const char* value) {
+    std::string kept;
+    for (const char* c = value; c && *c; ++c) {
+        const unsigned char u = static_cast<unsigned char>(*c);
+        const bool allowed = (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') ||
+                             (u >= '0' && u <= '9') || u == '.' || u == '_' || u == '-' || u >= 0x80;
+        if (allowed) kept += *c;
+    }
+    return kept;
+}
+
+// The next node after `node` in document order, or null after the last.
+TiXmlNode* nextInDocument(TiXmlNode* node) {
+    if (TiXmlNode* child = node->FirstChild()) return child;
+    for (; node; node = node->Parent())
+        if (TiXmlNode* sibling = node->NextSibling()) return sibling;
+    return nullptr;
+}
+
+// TinyXML prints a declaration's values between double quotes without escaping them, and
+// reads a declaration up to the next '>' outside quotes. A value holding a quote (a typo,
+// or a "&quot;") thus ends early in the saved file, and the next load reads the rest of
+// the file, root element and all, into the declaration. A declaration whose values hold
+// more than declarationValue keeps is replaced by one holding only what it keeps.
+void tidyDeclarations(TiXmlDocument& document) {
+    for (TiXmlNode* node = document.FirstChild(); node; node = nextInDocument(node)) {
+        const TiXmlDeclaration* declaration = node->ToDeclaration();
+        if (!declaration) continue;
+        const std::string version = declarationValue(declaration->Version());
+        const std::string encoding = declarationValue(declaration->Encoding());
+        const std::string standalone = declarationValue(declaration->Standalone());
+        if (version == declaration->Version() && encoding == declaration->Encoding() &&
+            standalone == declaration->Standalone())
+            continue;
+        TiXmlNode* parent = node->Parent();
+        node = parent->ReplaceChild(node, TiXmlDeclaration(version, encoding, standalone));
+        if (!node) return;
+    }
+}
+
 bool printDocument(std::FILE* stream, const void* context) {
     return static_cast<const TiXmlDocument*>(context)->SaveFile(stream);
 }
@@ -58,13 +150,19 @@ bool loadDocument(TiXmlDocument& document, const std::string& path, std::string*
     normaliseLineEnds(text);
     if (text.empty())
         return fail(document, TiXmlBase::TIXML_ERROR_DOCUMENT_EMPTY, reason, "empty file");
-    if (!isWithinLimits(text.c_str(), MAX_ELEMENT_DEPTH, MAX_ATTRIBUTES_PER_ELEMENT))
+    std::size_t start = 0;
+    const TiXmlEncoding encoding = encodingFor(text, start);
+    if (!isWithinLimits(text.c_str() + start, MAX_ELEMENT_DEPTH, MAX_ATTRIBUTES_PER_ELEMENT,
+                        encoding == TIXML_ENCODING_LEGACY))
         return fail(document, TiXmlBase::TIXML_ERROR, reason,
                     "nested deeper than " + std::to_string(MAX_ELEMENT_DEPTH) +
                         " levels, or an element with more than " +
                         std::to_string(MAX_ATTRIBUTES_PER_ELEMENT) + " attributes");
-    document.Parse(text.c_str(), nullptr, TIXML_DEFAULT_ENCODING);
-    if (!document.Error()) return true;
+    document.Parse(text.c_str() + start, nullptr, encoding);
+    if (!document.Error()) {
+        tidyDeclarations(document);
+        return true;
+    }
     if (reason) {
         *reason = document.ErrorDesc();
         if (document.ErrorRow() > 0)

@@ -99,15 +99,17 @@ enum class Node { NONE, DECLARATION, COMMENT, CDATA, UNKNOWN, ELEMENT };
 
 class Scan {
 public:
-    Scan(std::size_t maxDepth, std::size_t maxAttributes)
+    Scan(std::size_t maxDepth, std::size_t maxAttributes, bool byteWise)
         : maxDepth_(maxDepth), maxAttributes_(maxAttributes),
-          condense_(TiXmlBase::IsWhiteSpaceCondensed()) {}
+          condense_(TiXmlBase::IsWhiteSpaceCondensed()), encodingKnown_(byteWise) {}
 
-    // TiXmlDocument::Parse with TIXML_DEFAULT_ENCODING.
+    // TiXmlDocument::Parse with TIXML_DEFAULT_ENCODING (or, when the encoding is known
+    // from the start, TIXML_ENCODING_LEGACY).
     bool document(const char* p) {
         if (!*p) return true;
         const unsigned char* u = reinterpret_cast<const unsigned char*>(p);
-        if (u[0] == 0xEF && u[1] == 0xBB && u[2] == 0xBF) utf8_ = encodingKnown_ = true;
+        if (!encodingKnown_ && u[0] == 0xEF && u[1] == 0xBB && u[2] == 0xBF)
+            utf8_ = encodingKnown_ = true;
         p = skipSpace(p);
         while (p && *p) {
             const Node node = identify(p);
@@ -414,7 +416,7 @@ private:
     const std::size_t maxAttributes_;
     const bool condense_;
     bool utf8_ = false;
-    bool encodingKnown_ = false;
+    bool encodingKnown_;
     bool refused_ = false;
     std::vector<std::string_view> open_;        // names of the open elements, outermost first
     std::vector<std::string_view> attributes_;  // names of the attributes of the current tag
@@ -442,9 +444,10 @@ bool cannotBeRefused(const char* text, std::size_t maxDepth, std::size_t maxAttr
 
 }  // namespace
 
-bool isWithinLimits(const char* text, std::size_t maxDepth, std::size_t maxAttributes) {
+bool isWithinLimits(const char* text, std::size_t maxDepth, std::size_t maxAttributes,
+                    bool byteWise) {
     if (cannotBeRefused(text, maxDepth, maxAttributes)) return true;
-    return Scan(maxDepth, maxAttributes).document(text);
+    return Scan(maxDepth, maxAttributes, byteWise).document(text);
 }
 
 }  // namespace internal

@@ -17,7 +17,10 @@ namespace internal {
 // new name with all earlier ones).
 // False as well for text TinyXML would read past the end of (UTF-8 text whose last
 // character is cut short by the NUL). Never reads past the terminating NUL.
-bool isWithinLimits(const char* text, std::size_t maxDepth, std::size_t maxAttributes);
+// `byteWise`: the text is parsed with TIXML_ENCODING_LEGACY, one byte per character
+// whatever its declaration or byte-order mark say.
+bool isWithinLimits(const char* text, std::size_t maxDepth, std::size_t maxAttributes,
+                    bool byteWise = false);
 
 }  // namespace internal
 }  // namespace tervox

@@ -2,6 +2,8 @@
 
 #include <tinyxml.h>
 
+#include <cerrno>
+
 #include <tervox/CalibrationSettings.h>
 #include <tervox/ControlPanelSettings.h>
 #include <tervox/DisplaySettings.h>
@@ -43,15 +45,17 @@ void readRootText(const TiXmlElement* root, const char* name, std::string& membe
 
 // Before the walk copies a file over the user-location file, a file there that does not
 // load is kept aside under a telling name in the same folder, so that a hand-edited file
-// with one typo does not vanish.
-void keepAsideUnreadable(const std::string& path) {
-    if (platform::fileKind(path) != platform::FileKind::REGULAR) return;
+// with one typo does not vanish. False when such a file is there and cannot be kept: the
+// copy must then not replace it.
+bool keepAsideUnreadable(const std::string& path) {
+    if (platform::fileKind(path) != platform::FileKind::REGULAR) return true;
     TiXmlDocument probe;
-    if (loadDocument(probe, path)) return;
+    if (loadDocument(probe, path)) return true;
     const std::string aside = path + ".unreadable-" + platform::timestamp();
-    if (platform::renameNoReplace(path, aside)) return;
-    for (int n = 1; n < 100; ++n)
-        if (platform::renameNoReplace(path, aside + "-" + std::to_string(n))) return;
+    if (platform::renameNoReplace(path, aside)) return true;
+    for (int n = 1; n < 100 && errno == EEXIST; ++n)
+        if (platform::renameNoReplace(path, aside + "-" + std::to_string(n))) return true;
+    return false;
 }
 
 }  // namespace
@@ -161,8 +165,7 @@ bool Settings::loadXml() {
         source = SOURCE_USER_PROFILE;
         const std::string& userPath = filePaths[SOURCE_USER_PROFILE];
         if (userPath.empty()) break;
-        platform::createFolders(platform::parentFolder(userPath));
-        keepAsideUnreadable(userPath);
+        if (!keepAsideUnreadable(userPath)) break;
         document->SetValue(userPath);
         loaded = saveDocument(*document, userPath);
         break;

@@ -55,13 +55,17 @@ bool readFile(const std::string& path, std::size_t maxSize, std::string& bytes);
 // leaves either the old file or the new one, whole: a new temporary file in the same
 // folder (created exclusively, with the permissions of the file it replaces, or those of
 // a plain new file), every write, flush and close checked, fsync, rename over the
-// target, fsync of the folder. A missing folder is created. A symbolic link to a regular
-// file stays a link and its target is replaced; a path that names anything else but a
+// target, fsync of the folder (opened before the temporary file is made). Until the
+// folder is synced the old file keeps a second name beside it, so that a failed folder
+// sync puts it back. A missing folder is created. A symbolic link to a regular file
+// stays a link and its target is replaced; a path that names anything else but a
 // regular file (or nothing) is refused. On failure the temporary file is removed, the
-// old file is untouched, and the result is false.
+// old file is in place, and the result is false (where the file system has no hard
+// links, a failed folder sync after the rename leaves the new file in place).
 bool replaceFile(const std::string& path, const std::string& bytes);
 
-// Renames `from` to `to`, replacing nothing: false when `to` exists or the rename fails.
+// Renames `from` to `to`, replacing nothing: false when `to` exists (errno EEXIST) or the
+// rename fails. Works also on file systems without hard links.
 bool renameNoReplace(const std::string& from, const std::string& to);
 
 // Runs `print` on a stream whose bytes land in `bytes`. False when the stream cannot be

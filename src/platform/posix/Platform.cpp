@@ -1,5 +1,6 @@
 // POSIX implementation of the platform layer.
 #include "platform/Platform.h"
+#include "platform/FaultInjection.h"
 
 #include <atomic>
 #include <cerrno>
@@ -68,10 +69,35 @@ bool isFolder(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+// Runs the system call `call` unless the fault hook fails it first with its errno.
+template <typename F>
+int checked(fault::Call which, F call) {
+    if (const int error = fault::injected(which)) {
+        errno = error;
+        return -1;
+    }
+    return call();
+}
+
+// close(2) always releases the descriptor, also when it reports an error.
+int closeChecked(int fd) {
+    const int error = fault::injected(fault::Call::CLOSE);
+    const int result = ::close(fd);
+    if (error) errno = error;
+    return error ? -1 : result;
+}
+
 // write(2) in a loop until every byte is out; EINTR is retried.
 bool writeAll(int fd, const char* data, std::size_t size) {
     while (size > 0) {
-        const ssize_t written = ::write(fd, data, size);
+        std::size_t chunk = size;
+        ssize_t written = -1;
+        if (const int error = fault::injected(fault::Call::WRITE, chunk)) {
+            errno = error;
+        } else {
+            if (chunk == 0 || chunk > size) chunk = size;
+            written = ::write(fd, data, chunk);
+        }
         if (written < 0) {
             if (errno == EINTR) continue;
             return false;
@@ -82,11 +108,84 @@ bool writeAll(int fd, const char* data, std::size_t size) {
     return true;
 }
 
-bool syncFolder(const std::string& folder) {
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return false;
-    const bool ok = ::fsync(fd) == 0 || errno == EINVAL;  // some file systems cannot
-    return (::close(fd) == 0) && ok;
+// fsync of a folder; some file systems cannot sync folders and say EINVAL.
+bool syncFolder(int folder) {
+    return checked(fault::Call::FOLDER_FSYNC, [&] { return ::fsync(folder); }) == 0 ||
+           errno == EINVAL;
+}
+
+std::atomic<unsigned> siblingCounter{0};
+
+// "<target>.<tag>-<pid>-<n>": a name beside the target that no other save uses at once.
+std::string siblingName(const std::string& target, const char* tag) {
+    char suffix[64];
+    std::snprintf(suffix, sizeof suffix, ".%s-%ld-%u", tag, static_cast<long>(::getpid()),
+                  siblingCounter.fetch_add(1));
+    return target + suffix;
+}
+
+// Creates the temporary file beside `target`, exclusively. -1 when it cannot be made.
+int createTemporary(const std::string& target, std::string& temporary) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        temporary = siblingName(target, "tmp");
+        const int fd = checked(fault::Call::OPEN, [&] {
+            return ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
+                          0666);
+        });
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    return -1;
+}
+
+// Writes `bytes` to the new file `fd` and closes it; true when all of it is on the disk.
+bool fillTemporary(int fd, const std::string& bytes, bool keepMode, mode_t mode) {
+    bool ok = writeAll(fd, bytes.data(), bytes.size());
+    if (ok && keepMode) ok = checked(fault::Call::FCHMOD, [&] { return ::fchmod(fd, mode); }) == 0;
+    if (ok) ok = checked(fault::Call::FSYNC, [&] { return ::fsync(fd); }) == 0;
+    if (closeChecked(fd) != 0) ok = false;
+    return ok;
+}
+
+// Whether a failed link(2) says that the file system makes no hard links (here).
+bool hasNoHardLinks(int error) {
+    return error == EPERM || error == ENOTSUP || error == EOPNOTSUPP || error == EMLINK;
+}
+
+// A second name for the old file, which keeps it until the new one is durable, so that a
+// failed folder sync can put it back. `backup` stays empty where the file system has no
+// hard links: the replacement then goes on without one. False for any other error.
+bool linkBackup(const std::string& target, std::string& backup) {
+    backup.clear();
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::string name = siblingName(target, "old");
+        if (checked(fault::Call::LINK, [&] { return ::link(target.c_str(), name.c_str()); }) == 0) {
+            backup = name;
+            return true;
+        }
+        if (errno == EEXIST) continue;
+        return hasNoHardLinks(errno);
+    }
+    return false;
+}
+
+// The file that replaceFile writes: `path` itself or the regular file that a symbolic
+// link at `path` names, and whether an old file is there (then `mode` holds its
+// permissions). False for anything but a regular file or nothing.
+bool replacementTarget(const std::string& path, std::string& target, bool& exists, mode_t& mode) {
+    target = path;
+    exists = false;
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0) return errno == ENOENT;
+    if (S_ISLNK(st.st_mode)) {
+        char resolved[PATH_MAX];
+        if (!::realpath(path.c_str(), resolved)) return false;  // dangling or looping
+        target = resolved;
+        if (::stat(target.c_str(), &st) != 0) return false;
+    }
+    if (!S_ISREG(st.st_mode)) return false;
+    exists = true;
+    mode = st.st_mode & 07777;
+    return true;
 }
 
 }  // namespace
@@ -101,7 +200,9 @@ bool createFolders(const std::string& path) {
         if (slash == std::string::npos) slash = path.size();
         partial = path.substr(0, slash);
         if (!partial.empty() && !isFolder(partial)) {
-            if (::mkdir(partial.c_str(), 0777) != 0 && errno != EEXIST) return false;
+            if (checked(fault::Call::MAKE_FOLDER, [&] { return ::mkdir(partial.c_str(), 0777); }) != 0 &&
+                errno != EEXIST)
+                return false;
         }
         start = slash + 1;
     }
@@ -152,68 +253,69 @@ bool readFile(const std::string& path, std::size_t maxSize, std::string& bytes) 
     return ok;
 }
 
-namespace {
-std::atomic<unsigned> temporaryCounter{0};
-}
-
 bool replaceFile(const std::string& path, const std::string& bytes) {
     if (path.empty()) return false;
-
-    // The file to replace: the path itself, or the regular file a symbolic link names.
-    std::string target = path;
+    std::string target;
+    bool exists = false;
     mode_t mode = 0666;
-    bool keepMode = false;
-    struct stat st;
-    if (::lstat(path.c_str(), &st) == 0) {
-        if (S_ISLNK(st.st_mode)) {
-            char resolved[PATH_MAX];
-            if (!::realpath(path.c_str(), resolved)) return false;  // dangling or looping
-            target = resolved;
-            if (::stat(target.c_str(), &st) != 0) return false;
-        }
-        if (!S_ISREG(st.st_mode)) return false;
-        mode = st.st_mode & 07777;
-        keepMode = true;
-    } else if (errno != ENOENT) {
-        return false;
-    }
+    if (!replacementTarget(path, target, exists, mode)) return false;
 
-    const std::string folder = parentFolder(target);
-    if (!createFolders(folder)) return false;
+    const std::string folderPath = parentFolder(target);
+    if (!createFolders(folderPath)) return false;
+    // Opened first, so that a folder that cannot be synced stops the save before the
+    // rename rather than after it.
+    const int folder = checked(fault::Call::FOLDER_OPEN, [&] {
+        return ::open(folderPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    });
+    if (folder < 0) return false;
 
-    // A new file beside the target, created exclusively under a name nobody else uses.
     std::string temporary;
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        char suffix[64];
-        std::snprintf(suffix, sizeof suffix, ".tmp-%ld-%u", static_cast<long>(::getpid()),
-                      temporaryCounter.fetch_add(1) + static_cast<unsigned>(attempt));
-        temporary = target + suffix;
-        fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
-        if (fd < 0 && errno != EEXIST) return false;
-    }
-    if (fd < 0) return false;
-
-    bool ok = writeAll(fd, bytes.data(), bytes.size());
-    if (ok && keepMode) ok = ::fchmod(fd, mode) == 0;
-    if (ok) ok = ::fsync(fd) == 0;
-    if (::close(fd) != 0) ok = false;
-    if (ok) ok = ::rename(temporary.c_str(), target.c_str()) == 0;
+    std::string backup;
+    const int fd = createTemporary(target, temporary);
+    bool ok = fd >= 0 && fillTemporary(fd, bytes, exists, mode);
+    if (ok && exists) ok = linkBackup(target, backup);
+    if (ok) ok = checked(fault::Call::RENAME, [&] {
+        return ::rename(temporary.c_str(), target.c_str());
+    }) == 0;
     if (!ok) {
-        ::unlink(temporary.c_str());
+        if (fd >= 0) ::unlink(temporary.c_str());
+        if (!backup.empty()) ::unlink(backup.c_str());
+        ::close(folder);
         return false;
     }
-    return syncFolder(folder);
+    if (!syncFolder(folder)) {
+        // The rename may not survive a crash: put the old file (or its absence) back, so
+        // that what the failure reports is what readers see.
+        if (!backup.empty()) ::rename(backup.c_str(), target.c_str());
+        else if (!exists) ::unlink(target.c_str());
+        ::fsync(folder);
+        ::close(folder);
+        return false;
+    }
+    if (!backup.empty()) ::unlink(backup.c_str());
+    ::close(folder);
+    return true;
 }
 
 bool renameNoReplace(const std::string& from, const std::string& to) {
     // link + unlink refuses an existing `to` without a race.
-    if (::link(from.c_str(), to.c_str()) != 0) return false;
-    if (::unlink(from.c_str()) != 0) {
+    if (checked(fault::Call::LINK, [&] { return ::link(from.c_str(), to.c_str()); }) == 0) {
+        if (::unlink(from.c_str()) == 0) return true;
         ::unlink(to.c_str());
         return false;
     }
-    return true;
+    if (!hasNoHardLinks(errno)) return false;
+#if defined(RENAME_NOREPLACE)
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP && errno != EOPNOTSUPP) return false;
+#endif
+    // Neither: a plain rename where nothing is, which a file made meanwhile could lose to.
+    struct stat st;
+    if (::lstat(to.c_str(), &st) == 0) {
+        errno = EEXIST;
+        return false;
+    }
+    return errno == ENOENT && ::rename(from.c_str(), to.c_str()) == 0;
 }
 
 bool printToMemory(bool (*print)(std::FILE* stream, const void* context), const void* context,
