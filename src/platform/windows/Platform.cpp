@@ -238,6 +238,19 @@ bool writeTemporary(const std::string& temporary, const std::string& bytes, bool
     return ok;
 }
 
+// Whether the file at `path` can be renamed away now, as its replacement needs: false
+// while another program holds it open without sharing its deletion. Checked before
+// anything is written, so that such a file costs no temporary file (and no leftover of
+// the system's own replacement steps).
+bool canReplace(const std::string& path) {
+    const HANDLE file = ::CreateFileA(path.c_str(), DELETE | READ_CONTROL | FILE_READ_ATTRIBUTES,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return ::GetLastError() == ERROR_FILE_NOT_FOUND;
+    ::CloseHandle(file);
+    return true;
+}
+
 }  // namespace
 
 bool replaceFile(const std::string& path, const std::string& bytes) {
@@ -259,6 +272,7 @@ bool replaceFile(const std::string& path, const std::string& bytes) {
         if (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND) return false;
     }
 
+    if (exists && !canReplace(target)) return false;
     const std::string folder = parentFolder(target);
     if (!createFolders(folder)) return false;
 
