@@ -3,7 +3,10 @@
 # toolchain's DLLs, and run under Wine, so that ctest runs the tests as on a native build.
 #
 #   cmake -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
-#         -DTINYXML_ROOT=<prefix of a TinyXML built for mingw> -DGTest_DIR=<...>
+#         -DTINYXML_ROOT=<prefix> -DCMAKE_FIND_ROOT_PATH=<prefix>
+#
+# where <prefix> holds the dependencies built for the target (GoogleTest, TinyXML); the
+# packages of the build machine are never used.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 
@@ -13,7 +16,7 @@ set(CMAKE_C_COMPILER ${TERVOX_MINGW_TRIPLET}-gcc-posix)
 set(CMAKE_CXX_COMPILER ${TERVOX_MINGW_TRIPLET}-g++-posix)
 set(CMAKE_RC_COMPILER ${TERVOX_MINGW_TRIPLET}-windres)
 
-set(CMAKE_FIND_ROOT_PATH /usr/${TERVOX_MINGW_TRIPLET})
+list(APPEND CMAKE_FIND_ROOT_PATH /usr/${TERVOX_MINGW_TRIPLET})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
