@@ -1,13 +1,142 @@
 #include <tervox/CalibrationSettings.h>
 
+#include <tinyxml.h>
+
+#include <tervox/TiXmlUtil.h>
+
+#include "sections/SectionUtil.h"
+
 namespace tervox {
 namespace internal {
 
-CalibrationSettings::CalibrationSettings(TiXmlDocument* document) : SettingsBase(document) {}
+namespace {
 
-bool CalibrationSettings::load() { return false; }
+const char* const KALMAN = "KALMAN";
+const char* const HEURISTIC = "HEURISTIC";
 
-bool CalibrationSettings::save() { return false; }
+// Inclusive bounds of the values the sensor setters accept.
+struct Range {
+    int lowest;
+    int highest;
+    bool holds(int value) const { return value >= lowest && value <= highest; }
+};
+const Range EXPOSURE_RANGE = {1, 480};
+const Range ILLUMINATION_RANGE = {0, 15};
+const Range THRESHOLD_RANGE = {3, 250};
+
+// Whether `text` is `lowerName` in any letter case (a null text, or one of 128 characters
+// or more, is neither name).
+bool names(const char* text, const char* lowerName) {
+    return section::textMatches(text, lowerName, section::TextCase::IGNORE_CASE);
+}
+
+}  // namespace
+
+CalibrationSettings::CalibrationSettings(TiXmlDocument* document)
+    : SettingsBase(document),
+      autoRecalibrate(false),
+      clientPinging(false),
+      rate(-2),
+      stylusAlgorithm(KALMAN),
+      stylusSensorData{7, 0, 200},
+      glassesSensorData{25, 15, 200} {}
+
+CalibrationSettings::~CalibrationSettings() = default;
+
+void CalibrationSettings::setAuto(bool enabled) {
+    autoRecalibrate = enabled;
+    dirty = true;
+}
+
+void CalibrationSettings::setClientPinging(bool enabled) {
+    clientPinging = enabled;
+    dirty = true;
+}
+
+void CalibrationSettings::setRate(int milliSeconds) {
+    rate = milliSeconds;
+    dirty = true;
+}
+
+void CalibrationSettings::setStylusAlgorithm(const char* algorithm) {
+    if (names(algorithm, "kalman")) {
+        stylusAlgorithm = KALMAN;
+        dirty = true;
+    } else if (names(algorithm, "heuristic") && stylusAlgorithm != HEURISTIC) {
+        stylusAlgorithm = HEURISTIC;
+        dirty = true;
+    }
+}
+
+bool CalibrationSettings::setStylusSensorData(const SensorData& data) {
+    return verifyAndSetSensorData(data, stylusSensorData);
+}
+
+bool CalibrationSettings::setGlassesSensorData(const SensorData& data) {
+    return verifyAndSetSensorData(data, glassesSensorData);
+}
+
+bool CalibrationSettings::verifyAndSetSensorData(const SensorData& data, SensorData& target) {
+    if (!EXPOSURE_RANGE.holds(data.exposure) || !ILLUMINATION_RANGE.holds(data.illumination) ||
+        !THRESHOLD_RANGE.holds(data.threshold))
+        return false;
+    target = data;
+    return true;
+}
+
+void CalibrationSettings::readSensorData(TiXmlElement* element, SensorData& data) const {
+    if (!element) return;
+    TiXmlUtil::getAttribute(element, "exposure", data.exposure);
+    TiXmlUtil::getAttribute(element, "illumination", data.illumination);
+    TiXmlUtil::getAttribute(element, "threshold", data.threshold);
+}
+
+void CalibrationSettings::writeSensorData(TiXmlElement* element, const SensorData& data) {
+    if (!element) return;
+    element->SetAttribute("exposure", data.exposure);
+    element->SetAttribute("illumination", data.illumination);
+    element->SetAttribute("threshold", data.threshold);
+}
+
+bool CalibrationSettings::load() {
+    TiXmlElement* calibration = section::findElement(document, {"Settings", "Hardware", "Calibration"});
+    if (!calibration) return false;
+
+    TiXmlUtil::getAttribute(calibration, "auto_recalibrate", autoRecalibrate);
+    TiXmlUtil::getAttribute(calibration, "client_pinging", clientPinging);
+    TiXmlUtil::getAttribute(TiXmlUtil::getChildElement(calibration, "Rate", false),
+                            "milli_seconds", rate);
+    if (TiXmlElement* stylus = TiXmlUtil::getChildElement(calibration, "Stylus", false)) {
+        section::getTextAttribute(stylus, "algorithm", stylusAlgorithm);
+        readSensorData(stylus, stylusSensorData);
+    }
+    readSensorData(TiXmlUtil::getChildElement(calibration, "Glasses", false), glassesSensorData);
+
+    dirty = false;
+    return true;
+}
+
+bool CalibrationSettings::save() {
+    if (!document) return false;
+    TiXmlElement* calibration =
+        section::getOrCreateElement(document, {"Settings", "Hardware", "Calibration"});
+
+    TiXmlUtil::setAttribute(calibration, "auto_recalibrate", autoRecalibrate);
+    TiXmlUtil::setAttribute(calibration, "client_pinging", clientPinging);
+
+    TiXmlElement* rateElement = TiXmlUtil::getChildElement(calibration, "Rate", true);
+    rateElement->SetAttribute("milli_seconds", rate);
+
+    TiXmlElement* stylus = TiXmlUtil::getChildElement(calibration, "Stylus", true);
+    stylus->SetAttribute("algorithm", stylusAlgorithm.c_str());
+    writeSensorData(stylus, stylusSensorData);
+
+    writeSensorData(TiXmlUtil::getChildElement(calibration, "Glasses", true), glassesSensorData);
+
+    if (!section::saveDocument(document)) return false;
+    dirty = false;
+    return true;
+}
 
 }  // namespace internal
 }  // namespace tervox

@@ -1,13 +1,289 @@
+// The tracker section: "Settings"/"Hardware"/"Tracker" with its "Default" targets and its
+// "Devices".
 #include <tervox/TrackerSettings.h>
+
+#include <cstring>
+#include <string>
+#include <utility>
+
+#include <tinyxml.h>
+
+#include <tervox/TiXmlUtil.h>
+
+#include "sections/SectionUtil.h"
 
 namespace tervox {
 namespace internal {
 
-TrackerSettings::TrackerSettings(TiXmlDocument* document) : SettingsBase(document) {}
+namespace {
 
-bool TrackerSettings::load() { return false; }
+const section::EnumText<TrackerSettings::TrackerPluginPlatform> PLATFORM_TEXTS[] = {
+    {TrackerSettings::TRACKER_PLUGIN_PLATFORM_WIN32, "Win32"},
+    {TrackerSettings::TRACKER_PLUGIN_PLATFORM_WIN64, "Win64"},
+};
 
-bool TrackerSettings::save() { return false; }
+const section::EnumText<TrackerSettings::TrackerTargetType> TARGET_TYPE_TEXTS[] = {
+    {TrackerSettings::TRACKER_TARGET_TYPE_HEAD, "HEAD"},
+    {TrackerSettings::TRACKER_TARGET_TYPE_PRIMARY, "PRIMARY"},
+    {TrackerSettings::TRACKER_TARGET_TYPE_SECONDARY, "SECONDARY"},
+};
+
+const int DEFAULT_TARGET_COUNT = 3;
+
+bool isDefaultSlot(TrackerSettings::TrackerTargetType type) {
+    return type >= 0 && type < DEFAULT_TARGET_COUNT;
+}
+
+// The pose of a device or a target, read over 0, 0, 0 and the identity.
+template <typename Record>
+void readRecordPose(const TiXmlElement* owner, Record& record) {
+    float position[3];
+    float rotation[9];
+    section::readPose(owner, position, rotation);
+    record.setPosition(position);
+    record.setRotation(rotation);
+}
+
+template <typename Record>
+void writeRecordPose(TiXmlElement* owner, const Record& record) {
+    float position[3];
+    float rotation[9];
+    record.getPosition(position);
+    record.getRotation(rotation);
+    section::writePose(owner, position, rotation);
+}
+
+}  // namespace
+
+TrackerSettings::TrackerSettings(TiXmlDocument* document)
+    : SettingsBase(document), trackerServerHidden(false) {}
+
+TrackerSettings::~TrackerSettings() = default;
+TrackerSettings::TrackerSettings(const TrackerSettings&) = default;
+TrackerSettings& TrackerSettings::operator=(const TrackerSettings&) = default;
+
+bool TrackerSettings::load() {
+    TiXmlElement* tracker = section::findElement(document, {"Settings", "Hardware", "Tracker"});
+    if (!tracker) return false;
+
+    // The file replaces whatever an earlier load (or the host) put here.
+    for (TrackerTargetInfo& slot : defaultTargets) slot = TrackerTargetInfo();
+    devices.clear();
+
+    TiXmlUtil::getAttribute(tracker, "tracking_server_hidden", trackerServerHidden);
+
+    if (TiXmlElement* defaults = tracker->FirstChildElement("Default")) {
+        for (TiXmlElement* target = defaults->FirstChildElement("Target"); target;
+             target = target->NextSiblingElement("Target"))
+            readDefaultTrackerTarget(target, target->Attribute("type"));
+    }
+    if (TiXmlElement* list = tracker->FirstChildElement("Devices")) {
+        for (TiXmlElement* element = list->FirstChildElement("Device"); element;
+             element = element->NextSiblingElement("Device")) {
+            TrackerDeviceInfo device;
+            readTrackerDevice(element, device);
+            devices.push_back(std::move(device));
+        }
+    }
+    dirty = false;
+    return true;
+}
+
+bool TrackerSettings::save() {
+    if (!document) return false;
+    TiXmlElement* tracker =
+        section::getOrCreateElement(document, {"Settings", "Hardware", "Tracker"});
+    if (!tracker) return false;
+    TiXmlUtil::setAttribute(tracker, "tracking_server_hidden", trackerServerHidden);
+
+    TiXmlElement* defaults = TiXmlUtil::getChildElement(tracker, "Default", true);
+    section::removeChildren(defaults);
+    writeDefaultTrackerTargets(defaults);
+
+    TiXmlElement* list = TiXmlUtil::getChildElement(tracker, "Devices", true);
+    section::removeChildren(list);
+    for (const TrackerDeviceInfo& device : devices)
+        writeTrackerDevice(section::appendElement(list, "Device"), device);
+
+    if (!section::saveDocument(document)) return false;
+    dirty = false;
+    return true;
+}
+
+bool TrackerSettings::loadFromDefault() { return false; }
+
+void TrackerSettings::setDefaultTargetInfo(TrackerTargetType type, const TrackerTargetInfo& target) {
+    if (isDefaultSlot(type)) defaultTargets[type] = target;
+}
+
+bool TrackerSettings::getDefaultTrackerTargetInfo(TrackerTargetType type,
+                                                  TrackerTargetInfo& target) const {
+    if (!isDefaultSlot(type)) return false;
+    const TrackerTargetInfo& slot = defaultTargets[type];
+    if (slot.getType() == TRACKER_TARGET_TYPE_NONE) return false;
+    target = slot;
+    return true;
+}
+
+unsigned int TrackerSettings::getNumDevices() const {
+    return static_cast<unsigned int>(devices.size());
+}
+
+bool TrackerSettings::getDeviceByIndex(unsigned int index, TrackerDeviceInfo& device) const {
+    if (index >= devices.size()) return false;
+    device = devices[index];
+    return true;
+}
+
+bool TrackerSettings::getDevice(const char* name, TrackerDeviceInfo& device) const {
+    const int index = findDeviceIndex(name);
+    return index >= 0 && getDeviceByIndex(static_cast<unsigned int>(index), device);
+}
+
+bool TrackerSettings::addDevice(const TrackerDeviceInfo& device) {
+    devices.push_back(device);
+    dirty = true;
+    return true;
+}
+
+bool TrackerSettings::updateDevice(const char* name, const TrackerDeviceInfo&) {
+    if (!name) return false;
+    dirty = true;
+    return true;
+}
+
+bool TrackerSettings::removeDeviceByIndex(unsigned int index) {
+    if (index >= devices.size()) return false;
+    devices.erase(devices.begin() + index);
+    dirty = true;
+    return true;
+}
+
+bool TrackerSettings::removeDevice(const char* name) {
+    const int index = findDeviceIndex(name);
+    return index >= 0 && removeDeviceByIndex(static_cast<unsigned int>(index));
+}
+
+int TrackerSettings::findDeviceIndex(const char* name) const {
+    if (!name) return -1;
+    for (std::size_t i = 0; i < devices.size(); ++i)
+        if (std::strcmp(devices[i].getName(), name) == 0) return static_cast<int>(i);
+    return -1;
+}
+
+// "Default"/"Target": type, name, device_name. Only the three type texts name a slot.
+void TrackerSettings::readDefaultTrackerTarget(TiXmlElement* element, const char* typeText) {
+    if (!element) return;
+    const TrackerTargetType type = convertStringToTargetType(typeText);
+    if (!isDefaultSlot(type)) return;
+    TrackerTargetInfo& slot = defaultTargets[type];
+    std::string text;
+    if (section::getTextAttribute(element, "name", text)) slot.setName(text.c_str());
+    if (section::getTextAttribute(element, "device_name", text)) slot.setDeviceName(text.c_str());
+    slot.setType(type);
+}
+
+// A slot is written, under the type of its index, when both its names are non-empty.
+void TrackerSettings::writeDefaultTrackerTargets(TiXmlElement* element) const {
+    if (!element) return;
+    for (int index = 0; index < DEFAULT_TARGET_COUNT; ++index) {
+        const TrackerTargetInfo& slot = defaultTargets[index];
+        if (!*slot.getName() || !*slot.getDeviceName()) continue;
+        TiXmlElement* target = section::appendElement(element, "Target");
+        target->SetAttribute("type", convertTargetTypeToString(static_cast<TrackerTargetType>(index)));
+        target->SetAttribute("name", slot.getName());
+        target->SetAttribute("device_name", slot.getDeviceName());
+    }
+}
+
+// "Device": name; children "Position", "Rotation", "Plugin"..., "Target"...
+void TrackerSettings::readTrackerDevice(TiXmlElement* element, TrackerDeviceInfo& device) const {
+    if (!element) return;
+    std::string name;
+    if (section::getTextAttribute(element, "name", name)) device.setName(name.c_str());
+    readRecordPose(element, device);
+    for (TiXmlElement* child = element->FirstChildElement("Plugin"); child;
+         child = child->NextSiblingElement("Plugin")) {
+        TrackerPluginInfo plugin;
+        readTrackerPlugin(child, plugin);
+        device.setTrackerPluginInfo(plugin);  // one naming no platform fills no slot
+    }
+    device.removeAllTrackerTargetInfos();
+    for (TiXmlElement* child = element->FirstChildElement("Target"); child;
+         child = child->NextSiblingElement("Target")) {
+        TrackerTargetInfo target;
+        readTrackerTarget(child, target);
+        device.addTrackerTargetInfo(target);
+    }
+}
+
+void TrackerSettings::writeTrackerDevice(TiXmlElement* element,
+                                         const TrackerDeviceInfo& device) const {
+    if (!element) return;
+    element->SetAttribute("name", device.getName());
+    writeRecordPose(element, device);
+    for (TrackerPluginPlatform platform : {TRACKER_PLUGIN_PLATFORM_WIN32, TRACKER_PLUGIN_PLATFORM_WIN64})
+        writeTrackerPlugin(section::appendElement(element, "Plugin"),
+                           device.getTrackerPluginInfo(platform));
+    for (unsigned int i = 0; i < device.getNumTrackerTargetInfos(); ++i)
+        writeTrackerTarget(section::appendElement(element, "Target"), device.getTrackerTargetInfo(i));
+}
+
+// "Plugin": platform, debug_name, release_name.
+void TrackerSettings::readTrackerPlugin(TiXmlElement* element, TrackerPluginInfo& plugin) const {
+    if (!element) return;
+    plugin.setPlatform(converStringToPluginPlatform(element->Attribute("platform")));
+    std::string text;
+    if (section::getTextAttribute(element, "debug_name", text)) plugin.setDebugName(text.c_str());
+    if (section::getTextAttribute(element, "release_name", text)) plugin.setReleaseName(text.c_str());
+}
+
+void TrackerSettings::writeTrackerPlugin(TiXmlElement* element,
+                                         const TrackerPluginInfo& plugin) const {
+    if (!element) return;
+    element->SetAttribute("platform", convertPluginPlatformToString(plugin.getPlatform()));
+    element->SetAttribute("debug_name", plugin.getDebugName());
+    element->SetAttribute("release_name", plugin.getReleaseName());
+}
+
+// "Device"/"Target": name, id, type; children "Position", "Rotation". No device name.
+void TrackerSettings::readTrackerTarget(TiXmlElement* element, TrackerTargetInfo& target) const {
+    if (!element) return;
+    std::string name;
+    if (section::getTextAttribute(element, "name", name)) target.setName(name.c_str());
+    int id = 0;
+    TiXmlUtil::getAttribute(element, "id", id);
+    target.setId(id);
+    target.setType(convertStringToTargetType(element->Attribute("type")));
+    readRecordPose(element, target);
+}
+
+void TrackerSettings::writeTrackerTarget(TiXmlElement* element,
+                                         const TrackerTargetInfo& target) const {
+    if (!element) return;
+    element->SetAttribute("name", target.getName());
+    element->SetAttribute("id", target.getId());
+    element->SetAttribute("type", convertTargetTypeToString(target.getType()));
+    writeRecordPose(element, target);
+}
+
+const char* TrackerSettings::convertPluginPlatformToString(TrackerPluginPlatform platform) {
+    return section::enumToText(PLATFORM_TEXTS, platform, "");
+}
+
+TrackerSettings::TrackerPluginPlatform TrackerSettings::converStringToPluginPlatform(const char* text) {
+    return section::textToEnum(PLATFORM_TEXTS, text, section::TextCase::EXACT,
+                               TRACKER_PLUGIN_PLATFORM_NONE);
+}
+
+const char* TrackerSettings::convertTargetTypeToString(TrackerTargetType type) {
+    return section::enumToText(TARGET_TYPE_TEXTS, type, "");
+}
+
+TrackerSettings::TrackerTargetType TrackerSettings::convertStringToTargetType(const char* text) {
+    return section::textToEnum(TARGET_TYPE_TEXTS, text, section::TextCase::EXACT,
+                               TRACKER_TARGET_TYPE_NONE);
+}
 
 }  // namespace internal
 }  // namespace tervox
