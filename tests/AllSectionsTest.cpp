@@ -1,1 +1,96 @@
-// Tests of AllSections.
+// The five sections of one settings document in turn: every save writes the whole file,
+// with what the others last saved but without their unsaved changes.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include <tervox/CalibrationSettings.h>
+#include <tervox/ControlPanelSettings.h>
+#include <tervox/DisplaySettings.h>
+#include <tervox/Settings.h>
+#include <tervox/TrackerSettings.h>
+#include <tervox/UserSettings.h>
+
+#include "TestUtil.h"
+
+using namespace tervox::internal;
+using tervox::test::readFile;
+
+namespace {
+
+class AllSections : public tervox::test::TempDirTest {
+protected:
+    template <typename Section>
+    static Section* section(Settings& settings, SettingsBase::Type type) {
+        return static_cast<Section*>(settings.getSettings(type));
+    }
+    static bool contains(const std::string& text, const std::string& part) {
+        return text.find(part) != std::string::npos;
+    }
+};
+
+TEST_F(AllSections, EverySaveCarriesWhatTheOthersSavedButNotTheirChanges) {
+    putFile(userFile(), "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n<Settings version=\"1\" />\n");
+    Settings settings(true);
+    auto* calibration = section<CalibrationSettings>(settings, SettingsBase::TYPE_CALIBRATION);
+    auto* panel = section<ControlPanelSettings>(settings, SettingsBase::TYPE_CONTROL_PANEL);
+    auto* displays = section<DisplaySettings>(settings, SettingsBase::TYPE_DISPLAY);
+    auto* tracker = section<TrackerSettings>(settings, SettingsBase::TYPE_TRACKER);
+    auto* user = section<UserSettings>(settings, SettingsBase::TYPE_USER);
+    ASSERT_TRUE(calibration && panel && displays && tracker && user);
+
+    calibration->setRate(250);
+    user->setIpd(0.07f);  // changed, not saved yet
+    ASSERT_TRUE(calibration->save());
+    std::string file = readFile(userFile());
+    EXPECT_TRUE(contains(file, "milli_seconds=\"250\""));
+    EXPECT_FALSE(contains(file, "<User"));
+
+    panel->setSize({640, 480});
+    ASSERT_TRUE(panel->save());
+    file = readFile(userFile());
+    EXPECT_TRUE(contains(file, "milli_seconds=\"250\"")) << "the calibration saved before goes along";
+    EXPECT_TRUE(contains(file, "<Size x=\"640\" y=\"480\" />"));
+    EXPECT_FALSE(contains(file, "0.070000")) << "the user's unsaved change stays out";
+
+    DisplaySettings::DisplayData display;
+    display.id = 7;
+    ASSERT_TRUE(displays->addDisplay(display));
+    ASSERT_TRUE(displays->save());
+    TrackerSettings::TrackerDeviceInfo device;
+    device.setName("tracker-1");
+    ASSERT_TRUE(tracker->addDevice(device));
+    ASSERT_TRUE(tracker->save());
+
+    // The document's own save writes the root values only.
+    settings.setVersion("2");
+    calibration->setRate(999);
+    ASSERT_TRUE(settings.save());
+    file = readFile(userFile());
+    EXPECT_TRUE(contains(file, "version=\"2\""));
+    EXPECT_FALSE(contains(file, "999"));
+    EXPECT_TRUE(calibration->isDirty());
+
+    ASSERT_TRUE(user->save());
+    for (SettingsBase* s : {static_cast<SettingsBase*>(panel), static_cast<SettingsBase*>(displays),
+                            static_cast<SettingsBase*>(tracker), static_cast<SettingsBase*>(user)})
+        EXPECT_FALSE(s->isDirty());
+
+    // A new document reads back what each section last saved.
+    Settings reread(true);
+    EXPECT_STREQ(reread.getVersion(), "2");
+    EXPECT_EQ(section<CalibrationSettings>(reread, SettingsBase::TYPE_CALIBRATION)->getRate(), 250);
+    EXPECT_EQ(section<ControlPanelSettings>(reread, SettingsBase::TYPE_CONTROL_PANEL)->getSize().y, 480);
+    DisplaySettings::DisplayData found;
+    EXPECT_TRUE(section<DisplaySettings>(reread, SettingsBase::TYPE_DISPLAY)->getDisplayById(7, found));
+    TrackerSettings::TrackerDeviceInfo foundDevice;
+    EXPECT_TRUE(section<TrackerSettings>(reread, SettingsBase::TYPE_TRACKER)->getDevice("tracker-1", foundDevice));
+    EXPECT_EQ(section<UserSettings>(reread, SettingsBase::TYPE_USER)->getIpd(), 0.07f);
+
+    // In a new file the subtrees stand in the order the sections were first saved.
+    const std::size_t hardware = file.find("<Hardware"), software = file.find("<Software");
+    EXPECT_LT(hardware, software);
+    EXPECT_LT(readFile(userFile()).find("<Software"), readFile(userFile()).find("<User"));
+}
+
+}  // namespace

@@ -20,7 +20,7 @@ namespace {
 
 using SensorData = CalibrationSettings::SensorData;
 
-std::string dataFile(const std::string& name) { return std::string(TERVOX_TEST_DATA_DIR) + "/" + name; }
+using test::dataFile;
 
 void expectSensor(const SensorData& actual, int exposure, int illumination, int threshold,
                   const std::string& what) {
@@ -60,29 +60,7 @@ struct LoadedSection {
     CalibrationSettings section;
 };
 
-// Documents named after files in a temporary folder, so that save() writes there.
-class CalibrationSettingsFileTest : public test::TempDirTest {
-protected:
-    // A document named `root/<name>`, loaded from a copy of the fixture file `name`.
-    TiXmlDocument& loadFixture(const std::string& name) {
-        const std::string path = root + "/" + name;
-        test::writeFile(path, test::readFile(dataFile(name)));
-        document.reset(new TiXmlDocument(path.c_str()));
-        EXPECT_TRUE(document->LoadFile()) << name;
-        return *document;
-    }
-
-    // A document named `root/Settings.xml` holding only the root element.
-    TiXmlDocument& rootOnly() {
-        document.reset(new TiXmlDocument((root + "/Settings.xml").c_str()));
-        document->LinkEndChild(new TiXmlElement("Settings"));
-        return *document;
-    }
-
-    std::string written() const { return test::readFile(document->Value()); }
-
-    std::unique_ptr<TiXmlDocument> document;
-};
+class CalibrationSettingsFileTest : public test::SectionFileTest {};
 
 TEST(CalibrationSettings, DefaultsOfANewSection) {
     CalibrationSettings section(nullptr);

@@ -23,7 +23,7 @@ namespace {
 using DisplayData = DisplaySettings::DisplayData;
 using Identity = DisplaySettings::DisplayManufacturerModelEdidData;
 
-std::string dataFile(const std::string& name) { return std::string(TERVOX_TEST_DATA_DIR) + "/" + name; }
+using test::dataFile;
 
 DisplayData makeDisplay(int id, const char* name, float a0 = 0, float a1 = 0, float o0 = 0,
                         float o1 = 0, float o2 = 0, float width = 0, float height = 0) {
@@ -79,29 +79,7 @@ std::unique_ptr<TiXmlDocument> parse(const std::string& xml) {
     return document;
 }
 
-// Documents named after files in a temporary folder, so that save() writes there.
-class DisplaySettingsFileTest : public test::TempDirTest {
-protected:
-    // A document named `root/<name>`, loaded from a copy of the fixture file `name`.
-    TiXmlDocument& loadFixture(const std::string& name) {
-        const std::string path = root + "/" + name;
-        test::writeFile(path, test::readFile(dataFile(name)));
-        document.reset(new TiXmlDocument(path.c_str()));
-        EXPECT_TRUE(document->LoadFile()) << name;
-        return *document;
-    }
-
-    // A document named `root/Settings.xml` holding only the root element.
-    TiXmlDocument& rootOnly() {
-        document.reset(new TiXmlDocument((root + "/Settings.xml").c_str()));
-        document->LinkEndChild(new TiXmlElement("Settings"));
-        return *document;
-    }
-
-    std::string written() const { return test::readFile(document->Value()); }
-
-    std::unique_ptr<TiXmlDocument> document;
-};
+class DisplaySettingsFileTest : public test::SectionFileTest {};
 
 TEST(DisplaySettings, DefaultsOfANewSectionAndRecord) {
     DisplaySettings section(nullptr);

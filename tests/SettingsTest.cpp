@@ -138,14 +138,19 @@ TEST_F(SettingsTest, CopyToAnUnusableUserLocationFailsTheLoad) {
 }
 
 TEST_F(SettingsTest, BadFilesCountAsFailedLocations) {
-    const std::string cases[] = {"", "not xml at all", "<Settings", "<a><b></a>"};
+    std::string deep;
+    for (int i = 0; i < 100000; ++i) deep += "<Settings>";
+    std::string wide = "<Settings";
+    for (int i = 0; i < 5000; ++i) wide += " a" + std::to_string(i) + "=\"1\"";
+    wide += " />";
+    const std::string cases[] = {"", "not xml at all", "<Settings", "<a><b></a>", deep, wide};
     for (const std::string& bytes : cases) {
         putFile(userFile(), bytes);
         putFile(allUsersFile(), rootFile("version=\"fallback\""));
         Settings settings(false);
         settings.setSource(Settings::SOURCE_USER_PROFILE);
-        EXPECT_TRUE(settings.load()) << bytes;
-        EXPECT_STREQ(settings.getVersion(), "fallback") << bytes;
+        EXPECT_TRUE(settings.load()) << bytes.substr(0, 40);
+        EXPECT_STREQ(settings.getVersion(), "fallback") << bytes.substr(0, 40);
         tervox::test::removeTree(userDir + "/Tervox");
     }
 }
@@ -229,7 +234,8 @@ TEST_F(SettingsTest, CopiesAreDeep) {
     assigned = original;
     assigned.setVersion("assigned");
     EXPECT_STREQ(original.getVersion(), "1");
-    assigned = assigned;
+    Settings& alias = assigned;
+    assigned = alias;
     EXPECT_STREQ(assigned.getVersion(), "assigned");
 }
 

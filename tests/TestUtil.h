@@ -5,6 +5,7 @@
 #define TERVOX_TESTS_TESTUTIL_H
 
 #include <gtest/gtest.h>
+#include <tinyxml.h>
 
 #include <algorithm>
 #include <clocale>
@@ -238,6 +239,35 @@ protected:
 
 private:
     std::vector<std::unique_ptr<ScopedEnv>> env_;
+};
+
+// The path of a fixture file under tests/data.
+inline std::string dataFile(const std::string& name) {
+    return std::string(TERVOX_TEST_DATA_DIR) + "/" + name;
+}
+
+// Documents named after files in a temporary folder, so that save() writes there.
+class SectionFileTest : public TempDirTest {
+protected:
+    // A document named `root/<name>`, loaded from a copy of the fixture file `name`.
+    TiXmlDocument& loadFixture(const std::string& name) {
+        const std::string path = root + "/" + name;
+        writeFile(path, readFile(dataFile(name)));
+        document.reset(new TiXmlDocument(path.c_str()));
+        EXPECT_TRUE(document->LoadFile()) << name;
+        return *document;
+    }
+
+    // A document named `root/Settings.xml` holding only the root element.
+    TiXmlDocument& rootOnly() {
+        document.reset(new TiXmlDocument((root + "/Settings.xml").c_str()));
+        document->LinkEndChild(new TiXmlElement("Settings"));
+        return *document;
+    }
+
+    std::string written() const { return readFile(document->Value()); }
+
+    std::unique_ptr<TiXmlDocument> document;
 };
 
 // Switches the C locale of the process to one that writes decimals with a comma (German),

@@ -22,7 +22,7 @@ using Target = TrackerSettings::TrackerTargetInfo;
 using Device = TrackerSettings::TrackerDeviceInfo;
 using Plugin = TrackerSettings::TrackerPluginInfo;
 
-std::string dataFile(const char* name) { return std::string(TERVOX_TEST_DATA_DIR) + "/" + name; }
+using test::dataFile;
 
 std::string floats(const float* values, int count) {
     std::ostringstream out;

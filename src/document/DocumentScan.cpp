@@ -1,13 +1,430 @@
+// The scan walks the text exactly as TinyXML's parser (TiXmlDocument::Parse and the node
+// Parse methods it calls) walks it, step for step, but with a loop and an explicit list of
+// open elements where TinyXML recurses. Every helper below mirrors one TinyXML function and
+// returns what that function returns: the position after what it read, or nullptr where
+// TinyXML gives up. TinyXML stops at its first error, so the scan stops there too: nothing
+// beyond can nest deeper or add attributes. Bytes are classified with the same C library
+// calls TinyXML makes, so the scan follows it in whatever locale the host has set.
 #include "document/DocumentScan.h"
+
+#include <tinyxml.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <string_view>
+#include <type_traits>
+#include <vector>
 
 namespace tervox {
 namespace internal {
 
+namespace {
+
+bool isSpace(char c) {
+    return std::isspace(static_cast<unsigned char>(c)) || c == '\n' || c == '\r';
+}
+
+// TinyXML takes every byte from 127 up for a letter.
+bool isAlpha(char c) {
+    const unsigned char b = static_cast<unsigned char>(c);
+    return b >= 127 || std::isalpha(b);
+}
+
+bool isNameChar(char c) {
+    const unsigned char b = static_cast<unsigned char>(c);
+    return b >= 127 || std::isalnum(b) || c == '_' || c == '-' || c == '.' || c == ':';
+}
+
+// TinyXML hands the plain char to tolower; glibc answers for a negative char as for its
+// unsigned value, except for -1, which is EOF.
+int lower(char c) {
+    const unsigned char b = static_cast<unsigned char>(c);
+    if (std::is_signed<char>::value && b == 0xFF) return EOF;
+    return std::tolower(b);
+}
+
+// Whether `p` starts with `tag` (TinyXML's StringEqual).
+bool startsWith(const char* p, const char* tag, bool ignoreCase = false) {
+    while (*p && *tag && (ignoreCase ? lower(*p) == lower(*tag) : *p == *tag)) {
+        ++p;
+        ++tag;
+    }
+    return *tag == '\0';
+}
+
+// Length of the character a UTF-8 lead byte starts, as TinyXML's table has it.
+int utf8Length(unsigned char lead) {
+    if (lead < 0xC2) return 1;
+    if (lead < 0xE0) return 2;
+    if (lead < 0xF0) return 3;
+    return lead < 0xF5 ? 4 : 1;
+}
+
+// The start of an attribute value as TinyXML builds it: its text up to the first NUL
+// character, of which only the first few characters matter.
+class ValueStart {
+public:
+    void append(char c) {
+        if (ended_ || size_ == sizeof(text_)) return;
+        if (c == '\0') ended_ = true;
+        else text_[size_++] = c;
+    }
+    // Whether TinyXML reads a declaration with this "encoding" as UTF-8: an empty value,
+    // or one starting with "UTF-8" or "UTF8" in any case.
+    bool meansUtf8() const {
+        return size_ == 0 || begins("UTF-8") || begins("UTF8");
+    }
+
+private:
+    bool begins(const char* tag) const {
+        std::size_t i = 0;
+        while (i < size_ && *tag && lower(text_[i]) == lower(*tag)) {
+            ++i;
+            ++tag;
+        }
+        return *tag == '\0';
+    }
+
+    char text_[5] = {};
+    std::size_t size_ = 0;
+    bool ended_ = false;
+};
+
+// The most bytes the attribute names of one element may hold together.
+const std::size_t MAX_ATTRIBUTE_NAME_BYTES = 64 * 1024;
+
+enum class Node { NONE, DECLARATION, COMMENT, CDATA, UNKNOWN, ELEMENT };
+
+class Scan {
+public:
+    Scan(std::size_t maxDepth, std::size_t maxAttributes)
+        : maxDepth_(maxDepth), maxAttributes_(maxAttributes),
+          condense_(TiXmlBase::IsWhiteSpaceCondensed()) {}
+
+    // TiXmlDocument::Parse with TIXML_DEFAULT_ENCODING.
+    bool document(const char* p) {
+        if (!*p) return true;
+        const unsigned char* u = reinterpret_cast<const unsigned char*>(p);
+        if (u[0] == 0xEF && u[1] == 0xBB && u[2] == 0xBF) utf8_ = encodingKnown_ = true;
+        p = skipSpace(p);
+        while (p && *p) {
+            const Node node = identify(p);
+            if (node == Node::NONE) break;
+            if (node == Node::ELEMENT) {
+                p = element(p);
+            } else if (node == Node::DECLARATION && !encodingKnown_) {
+                ValueStart encoding;
+                p = declaration(p, &encoding);
+                encodingKnown_ = true;
+                utf8_ = encoding.meansUtf8();
+            } else {
+                p = leaf(node, p);
+            }
+            p = skipSpace(p);
+        }
+        return !refused_;
+    }
+
+private:
+    const char* refuse() {
+        refused_ = true;
+        return nullptr;
+    }
+
+    const char* skipSpace(const char* p) const {
+        if (!p || !*p) return nullptr;
+        if (!utf8_) {
+            while (*p && isSpace(*p)) ++p;
+            return p;
+        }
+        while (*p) {
+            const unsigned char* u = reinterpret_cast<const unsigned char*>(p);
+            if (u[0] == 0xEF && ((u[1] == 0xBB && u[2] == 0xBF) || (u[1] == 0xBF && (u[2] == 0xBE || u[2] == 0xBF)))) {
+                p += 3;
+            } else if (isSpace(*p)) {
+                ++p;
+            } else {
+                break;
+            }
+        }
+        return p;
+    }
+
+    static const char* readName(const char* p) {
+        if (!p || !*p || !(isAlpha(*p) || *p == '_')) return nullptr;
+        while (*p && isNameChar(*p)) ++p;
+        return p;
+    }
+
+    // TiXmlBase::GetEntity, at a '&'. Where the value matters, TinyXML is reading a
+    // declaration before it knows the encoding, so a character reference is one char.
+    static const char* entity(const char* p, ValueStart* value) {
+        if (p[1] == '#' && p[2]) {
+            const bool hex = p[2] == 'x';
+            const char* q = p + (hex ? 3 : 2);
+            if (!*q) return nullptr;
+            // TinyXML reads the digits backwards from the ';' to the nearest 'x' (or '#').
+            bool digits = true;
+            unsigned code = 0;
+            for (; *q != ';'; ++q) {
+                if (!*q) return nullptr;
+                const char c = *q;
+                if (c == (hex ? 'x' : '#')) {
+                    digits = true;
+                    code = 0;
+                } else if (c >= '0' && c <= '9') {
+                    code = code * (hex ? 16 : 10) + unsigned(c - '0');
+                } else if (hex && c >= 'a' && c <= 'f') {
+                    code = code * 16 + unsigned(c - 'a' + 10);
+                } else if (hex && c >= 'A' && c <= 'F') {
+                    code = code * 16 + unsigned(c - 'A' + 10);
+                } else {
+                    digits = false;
+                }
+            }
+            if (!digits) return nullptr;
+            if (value) value->append(static_cast<char>(code));
+            return q + 1;
+        }
+        static const struct { const char* text; char c; } NAMED[] = {
+            {"&amp;", '&'}, {"&lt;", '<'}, {"&gt;", '>'}, {"&quot;", '"'}, {"&apos;", '\''}};
+        for (const auto& named : NAMED) {
+            if (startsWith(p, named.text)) {
+                if (value) value->append(named.c);
+                return p + std::strlen(named.text);
+            }
+        }
+        return p + 1;  // a lone '&' adds nothing to the value
+    }
+
+    // TiXmlBase::GetChar. A UTF-8 lead byte makes TinyXML step over the bytes after it
+    // unseen; where that steps over the NUL, TinyXML reads past the end of the text, so
+    // the text is refused.
+    const char* getChar(const char* p, ValueStart* value) {
+        const int length = utf8_ ? utf8Length(static_cast<unsigned char>(*p)) : 1;
+        if (length == 1) {
+            if (*p == '&') return entity(p, value);
+            if (value) value->append(*p);
+            return p + 1;
+        }
+        for (int i = 1; i < length; ++i) {
+            if (!p[i]) return refuse();
+        }
+        return p + length;
+    }
+
+    // TiXmlBase::ReadText up to the one-character `end`; `trim` as TinyXML's
+    // trimWhiteSpace, which takes effect only while TinyXML condenses white space.
+    const char* readText(const char* p, char end, bool trim, ValueStart* value) {
+        if (trim && condense_) {
+            p = skipSpace(p);
+            while (p && *p && *p != end) p = isSpace(*p) ? p + 1 : getChar(p, value);
+        } else {
+            while (p && *p && *p != end) p = getChar(p, value);
+        }
+        if (p && *p) ++p;
+        return p && *p ? p : nullptr;
+    }
+
+    // TiXmlAttribute::Parse; `name` receives the name read.
+    const char* attribute(const char* p, std::string_view* name, ValueStart* value) {
+        p = skipSpace(p);
+        const char* start = p;
+        p = readName(p);
+        if (!p || !*p) return nullptr;
+        *name = std::string_view(start, std::size_t(p - start));
+        p = skipSpace(p);
+        if (!p || *p != '=') return nullptr;
+        p = skipSpace(p + 1);
+        if (!p || !*p) return nullptr;
+        if (*p == '\'' || *p == '"') return readText(p + 1, *p, false, value);
+        for (; *p && !isSpace(*p) && *p != '/' && *p != '>'; ++p) {
+            if (*p == '\'' || *p == '"') return nullptr;
+            if (value) value->append(*p);
+        }
+        return p;
+    }
+
+    // TiXmlNode::Identify, at a '<'.
+    static Node identify(const char* p) {
+        if (*p != '<') return Node::NONE;
+        if (startsWith(p, "<?xml", true)) return Node::DECLARATION;
+        if (startsWith(p, "<!--")) return Node::COMMENT;
+        if (startsWith(p, "<![CDATA[")) return Node::CDATA;
+        if (startsWith(p, "<!")) return Node::UNKNOWN;
+        if (isAlpha(p[1]) || p[1] == '_') return Node::ELEMENT;
+        return Node::UNKNOWN;
+    }
+
+    // TiXmlDeclaration::Parse; `encoding`, when given, receives the "encoding" value.
+    const char* declaration(const char* p, ValueStart* encoding) {
+        std::string_view name;
+        p += 5;
+        while (p && *p) {
+            if (*p == '>') return p + 1;
+            p = skipSpace(p);
+            if (!p || !*p) break;
+            if (startsWith(p, "version", true)) {
+                p = attribute(p, &name, nullptr);
+            } else if (startsWith(p, "encoding", true)) {
+                if (encoding) *encoding = ValueStart();
+                p = attribute(p, &name, encoding);
+            } else if (startsWith(p, "standalone", true)) {
+                p = attribute(p, &name, nullptr);
+            } else {
+                while (*p && *p != '>' && !isSpace(*p)) ++p;
+            }
+        }
+        return nullptr;
+    }
+
+    // The nodes that hold no others: comments, CDATA, unknown "<...>" and declarations.
+    const char* leaf(Node node, const char* p) {
+        switch (node) {
+        case Node::DECLARATION:
+            return declaration(p, nullptr);
+        case Node::COMMENT:
+            for (p += 4; *p && !startsWith(p, "-->"); ++p) {}
+            return *p ? p + 3 : p;
+        case Node::CDATA:
+            for (p += 9; *p && !startsWith(p, "]]>"); ++p) {}
+            if (!*p) return nullptr;
+            p += 3;
+            return *p ? p : nullptr;
+        default:
+            for (++p; *p && *p != '>'; ++p) {}
+            return *p ? p + 1 : p;
+        }
+    }
+
+    // TiXmlText::Parse outside CDATA: the text up to the next '<'.
+    const char* text(const char* p) {
+        p = readText(p, '<', true, nullptr);
+        return p ? p - 1 : nullptr;
+    }
+
+    // Whether two attributes read so far have the same name: TinyXML stops at the second.
+    bool hasDuplicate() {
+        if (attributes_.size() < 2) return false;
+        sorted_.assign(attributes_.begin(), attributes_.end());
+        std::sort(sorted_.begin(), sorted_.end());
+        return std::adjacent_find(sorted_.begin(), sorted_.end()) != sorted_.end();
+    }
+
+    // The start tag of TiXmlElement::Parse, at its '<': name and attributes, up to and
+    // including its ">" or "/>". Sets `empty` for "/>".
+    const char* startTag(const char* p, std::string_view* name, bool* empty) {
+        const char* start = skipSpace(p + 1);
+        p = readName(start);
+        if (!p || !*p) return nullptr;
+        *name = std::string_view(start, std::size_t(p - start));
+        attributes_.clear();
+        std::size_t nameBytes = 0;
+        for (;;) {
+            p = skipSpace(p);
+            if (!p || !*p) return nullptr;
+            if (*p == '/' || *p == '>') {
+                *empty = *p == '/';
+                if (*empty && p[1] != '>') return nullptr;
+                if (hasDuplicate()) return nullptr;
+                return p + (*empty ? 2 : 1);
+            }
+            std::string_view attributeName;
+            p = attribute(p, &attributeName, nullptr);
+            if (!p || !*p) {
+                // A refusal made beyond a repeated name concerns text TinyXML never reads.
+                if (refused_ && hasDuplicate()) refused_ = false;
+                return nullptr;
+            }
+            attributes_.push_back(attributeName);
+            nameBytes += attributeName.size();
+            // TinyXML compares each new name with every earlier one: long names make that
+            // quadratic work grow with their length, so their total is bounded too.
+            if (attributes_.size() > maxAttributes_ || nameBytes > MAX_ATTRIBUTE_NAME_BYTES)
+                return hasDuplicate() ? nullptr : refuse();
+        }
+    }
+
+    // TiXmlElement::ReadValue of the innermost open element, from `p`: text and other
+    // nodes, up to the '<' of a child element (`child` set) or of the end tag.
+    const char* content(const char* p, bool* child) {
+        const char* withSpace = p;
+        p = skipSpace(p);
+        while (p && *p) {
+            if (*p != '<') {
+                p = text(condense_ ? p : withSpace);
+            } else if (p[1] == '/') {
+                *child = false;
+                return p;
+            } else {
+                const Node node = identify(p);
+                if (node == Node::ELEMENT) {
+                    *child = true;
+                    return p;
+                }
+                p = leaf(node, p);
+            }
+            withSpace = p;
+            p = skipSpace(p);
+        }
+        return nullptr;
+    }
+
+    // The end tag of the innermost open element, at its "</".
+    const char* endTag(const char* p, std::string_view name) const {
+        p += 2;
+        for (const char c : name) {
+            if (*p != c) return nullptr;
+            ++p;
+        }
+        p = skipSpace(p);
+        return p && *p == '>' ? p + 1 : nullptr;
+    }
+
+    // TiXmlElement::Parse of a top-level element and all it holds, at its '<'.
+    const char* element(const char* p) {
+        open_.clear();
+        for (;;) {
+            if (open_.size() >= maxDepth_) return refuse();
+            std::string_view name;
+            bool empty = false;
+            p = startTag(p, &name, &empty);
+            if (!p) return nullptr;
+            if (!empty) {
+                open_.push_back(name);
+            } else if (open_.empty()) {
+                return p;
+            }
+            for (;;) {
+                bool child = false;
+                p = content(p, &child);
+                if (!p) return nullptr;
+                if (child) break;
+                p = endTag(p, open_.back());
+                if (!p) return nullptr;
+                open_.pop_back();
+                if (open_.empty()) return p;
+            }
+        }
+    }
+
+    const std::size_t maxDepth_;
+    const std::size_t maxAttributes_;
+    const bool condense_;
+    bool utf8_ = false;
+    bool encodingKnown_ = false;
+    bool refused_ = false;
+    std::vector<std::string_view> open_;        // names of the open elements, outermost first
+    std::vector<std::string_view> attributes_;  // names of the attributes of the current tag
+    std::vector<std::string_view> sorted_;
+};
+
+}  // namespace
+
 bool isWithinLimits(const char* text, std::size_t maxDepth, std::size_t maxAttributes) {
-    (void)text;
-    (void)maxDepth;
-    (void)maxAttributes;
-    return true;
+    return Scan(maxDepth, maxAttributes).document(text);
 }
 
 }  // namespace internal

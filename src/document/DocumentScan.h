@@ -12,8 +12,11 @@ namespace internal {
 
 // Whether the NUL-terminated, end-of-line-normalised text `text` (what TinyXML's
 // TiXmlDocument::Parse is handed) stays within `maxDepth` levels of nested elements and
-// `maxAttributes` attributes on any one element, as TinyXML's parser would see them.
-// Never reads past the terminating NUL.
+// `maxAttributes` attributes on any one element, as TinyXML's parser would see them, and
+// the attribute names of one element hold at most 64 KiB together (TinyXML compares each
+// new name with all earlier ones).
+// False as well for text TinyXML would read past the end of (UTF-8 text whose last
+// character is cut short by the NUL). Never reads past the terminating NUL.
 bool isWithinLimits(const char* text, std::size_t maxDepth, std::size_t maxAttributes);
 
 }  // namespace internal

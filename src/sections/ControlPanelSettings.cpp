@@ -1,13 +1,105 @@
 #include <tervox/ControlPanelSettings.h>
 
+#include <string>
+
+#include <tinyxml.h>
+
+#include <tervox/TiXmlUtil.h>
+
+#include "sections/SectionUtil.h"
+
 namespace tervox {
 namespace internal {
 
-ControlPanelSettings::ControlPanelSettings(TiXmlDocument* document) : SettingsBase(document) {}
+namespace {
 
-bool ControlPanelSettings::load() { return false; }
+using Mode = ControlPanelSettings::LocationMode;
 
-bool ControlPanelSettings::save() { return false; }
+const section::EnumText<Mode> MODE_TEXTS[] = {
+    {ControlPanelSettings::LOCATION_MODE_CENTER, "center"},
+    {ControlPanelSettings::LOCATION_MODE_POINT, "point"},
+};
+
+bool differs(const ControlPanelSettings::IntegerPoint& a,
+             const ControlPanelSettings::IntegerPoint& b) {
+    return a.x != b.x || a.y != b.y;
+}
+
+void readPoint(const TiXmlElement* element, ControlPanelSettings::IntegerPoint& point) {
+    TiXmlUtil::getAttribute(element, "x", point.x);
+    TiXmlUtil::getAttribute(element, "y", point.y);
+}
+
+void writePoint(TiXmlElement* element, const ControlPanelSettings::IntegerPoint& point) {
+    element->SetAttribute("x", point.x);
+    element->SetAttribute("y", point.y);
+}
+
+}  // namespace
+
+ControlPanelSettings::ControlPanelSettings(TiXmlDocument* document)
+    : SettingsBase(document), size(), locationMode(LOCATION_MODE_CENTER), location() {}
+
+ControlPanelSettings::~ControlPanelSettings() = default;
+
+void ControlPanelSettings::setSize(const IntegerPoint& value) {
+    if (!differs(size, value)) return;
+    size = value;
+    dirty = true;
+}
+
+void ControlPanelSettings::setLocation(const IntegerPoint& value) {
+    if (!differs(location, value)) return;
+    location = value;
+    dirty = true;
+}
+
+void ControlPanelSettings::setLocationMode(LocationMode mode) {
+    if (locationMode == mode) return;
+    locationMode = mode;
+    dirty = true;
+}
+
+const char* ControlPanelSettings::convertLocationModeToString(LocationMode mode) {
+    return section::enumToText(MODE_TEXTS, mode, "center");
+}
+
+ControlPanelSettings::LocationMode ControlPanelSettings::convertStringToLocationMode(
+    const char* text) {
+    return section::textToEnum(MODE_TEXTS, text, section::TextCase::EXACT, LOCATION_MODE_NONE);
+}
+
+bool ControlPanelSettings::load() {
+    TiXmlElement* panel = section::findElement(document, {"Settings", "Software", "ControlPanel"});
+    if (!panel) return false;
+
+    readPoint(TiXmlUtil::getChildElement(panel, "Size", false), size);
+    if (TiXmlElement* placement = TiXmlUtil::getChildElement(panel, "Location", false)) {
+        std::string mode;
+        if (section::getTextAttribute(placement, "mode", mode))
+            locationMode = convertStringToLocationMode(mode.c_str());
+        readPoint(placement, location);
+    }
+
+    dirty = false;
+    return true;
+}
+
+bool ControlPanelSettings::save() {
+    if (!document) return false;
+    TiXmlElement* panel =
+        section::getOrCreateElement(document, {"Settings", "Software", "ControlPanel"});
+
+    writePoint(TiXmlUtil::getChildElement(panel, "Size", true), size);
+
+    TiXmlElement* placement = TiXmlUtil::getChildElement(panel, "Location", true);
+    placement->SetAttribute("mode", convertLocationModeToString(locationMode));
+    writePoint(placement, location);
+
+    if (!section::saveDocument(document)) return false;
+    dirty = false;
+    return true;
+}
 
 }  // namespace internal
 }  // namespace tervox

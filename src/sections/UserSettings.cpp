@@ -1,13 +1,166 @@
 #include <tervox/UserSettings.h>
 
+#include <tinyxml.h>
+
+#include <tervox/TiXmlUtil.h>
+
+#include "sections/SectionUtil.h"
+
 namespace tervox {
 namespace internal {
 
-UserSettings::UserSettings(TiXmlDocument* document) : SettingsBase(document) {}
+namespace {
 
-bool UserSettings::load() { return false; }
+const section::EnumText<UserSettings::Hand> HAND_TEXTS[] = {
+    {UserSettings::HAND_LEFT, "left"},
+    {UserSettings::HAND_RIGHT, "right"},
+};
 
-bool UserSettings::save() { return false; }
+const section::EnumText<UserSettings::ListeningConfiguration> LISTENING_TEXTS[] = {
+    {UserSettings::LISTENING_CONFIGURATION_NONE, "none"},
+    {UserSettings::LISTENING_CONFIGURATION_HEADPHONES, "headphones"},
+    {UserSettings::LISTENING_CONFIGURATION_SPEAKERS, "speakers"},
+};
+
+// The attributes of "ButtonMap", entry by entry.
+const char* const BUTTON_NAMES[UserSettings::MAX_NUM_BUTTONS] = {"first", "second", "third"};
+
+}  // namespace
+
+UserSettings::UserSettings(TiXmlDocument* document)
+    : SettingsBase(document),
+      ipd(DEFAULT_IPD),
+      hand(HAND_RIGHT),
+      defaultWorldScale(DEFAULT_WORLD_SCALE),
+      seenTlc(false),
+      stylusLedEnabled(true),
+      stylusMotorEnabled(true),
+      listeningConfiguration(LISTENING_CONFIGURATION_NONE),
+      audioOutputDevice(),
+      buttonMap{{0, 1, 2}} {}
+
+UserSettings::~UserSettings() = default;
+
+void UserSettings::setIpd(float value) {
+    ipd = value;
+    dirty = true;
+}
+
+void UserSettings::setHand(Hand value) {
+    hand = value;
+    dirty = true;
+}
+
+void UserSettings::setDefaultWorldScale(float value) {
+    defaultWorldScale = value;
+    dirty = true;
+}
+
+void UserSettings::setSeenTlc(bool value) {
+    if (seenTlc == value) return;
+    seenTlc = value;
+    dirty = true;
+}
+
+void UserSettings::setStylusLedEnabled(bool value) {
+    if (stylusLedEnabled == value) return;
+    stylusLedEnabled = value;
+    dirty = true;
+}
+
+void UserSettings::setStylusMotorEnabled(bool value) {
+    if (stylusMotorEnabled == value) return;
+    stylusMotorEnabled = value;
+    dirty = true;
+}
+
+void UserSettings::getButtonMap(int (&out)[MAX_NUM_BUTTONS]) const {
+    for (unsigned int i = 0; i < MAX_NUM_BUTTONS; ++i) out[i] = buttonMap[i];
+}
+
+void UserSettings::setButtonMap(const int* const values) {
+    if (!values) return;
+    for (unsigned int i = 0; i < MAX_NUM_BUTTONS; ++i) buttonMap[i] = values[i];
+    dirty = true;
+}
+
+void UserSettings::setAudioOutputDevice(const char* device) {
+    if (!device) return;
+    audioOutputDevice = device;
+    dirty = true;
+}
+
+void UserSettings::setListeningConfiguration(ListeningConfiguration value) {
+    if (listeningConfiguration == value) return;
+    listeningConfiguration = value;
+    dirty = true;
+}
+
+const char* UserSettings::convertHandToString(Hand value) {
+    return section::enumToText(HAND_TEXTS, value, "right");
+}
+
+UserSettings::Hand UserSettings::convertStringToHand(const char* text) {
+    return section::textToEnum(HAND_TEXTS, text, section::TextCase::IGNORE_CASE, HAND_RIGHT);
+}
+
+const char* UserSettings::convertListeningConfigurationToString(ListeningConfiguration value) {
+    return section::enumToText(LISTENING_TEXTS, value, "none");
+}
+
+UserSettings::ListeningConfiguration UserSettings::convertStringToListeningConfiguration(
+    const char* text) {
+    return section::textToEnum(LISTENING_TEXTS, text, section::TextCase::IGNORE_CASE,
+                               LISTENING_CONFIGURATION_NONE);
+}
+
+bool UserSettings::load() {
+    TiXmlElement* user = section::findElement(document, {"Settings", "User"});
+    if (!user) return false;
+
+    TiXmlUtil::getAttribute(user, "ipd", ipd);
+    TiXmlUtil::getAttribute(user, "saw_tlc", seenTlc);
+    TiXmlUtil::getAttribute(user, "stylus_led_enabled", stylusLedEnabled);
+    TiXmlUtil::getAttribute(user, "stylus_motor_enabled", stylusMotorEnabled);
+    TiXmlUtil::getAttribute(user, "scale", defaultWorldScale);
+    hand = convertStringToHand(user->Attribute("hand"));
+
+    if (const TiXmlElement* buttons = TiXmlUtil::getChildElement(user, "ButtonMap", false))
+        for (unsigned int i = 0; i < MAX_NUM_BUTTONS; ++i)
+            TiXmlUtil::getAttribute(buttons, BUTTON_NAMES[i], buttonMap[i]);
+
+    if (const TiXmlElement* audio = TiXmlUtil::getChildElement(user, "Audio", false)) {
+        section::getTextAttribute(audio, "output_device", audioOutputDevice);
+        listeningConfiguration = convertStringToListeningConfiguration(audio->Attribute("listening"));
+    }
+
+    dirty = false;
+    return true;
+}
+
+bool UserSettings::save() {
+    if (!document) return false;
+    TiXmlElement* user = section::getOrCreateElement(document, {"Settings", "User"});
+
+    section::setFloatAttribute(user, "ipd", ipd);
+    section::setFloatAttribute(user, "scale", defaultWorldScale);
+    user->SetAttribute("hand", convertHandToString(hand));
+    TiXmlUtil::setAttribute(user, "saw_tlc", seenTlc);
+    TiXmlUtil::setAttribute(user, "stylus_led_enabled", stylusLedEnabled);
+    TiXmlUtil::setAttribute(user, "stylus_motor_enabled", stylusMotorEnabled);
+
+    TiXmlElement* buttons = TiXmlUtil::getChildElement(user, "ButtonMap", true);
+    for (unsigned int i = 0; i < MAX_NUM_BUTTONS; ++i)
+        buttons->SetAttribute(BUTTON_NAMES[i], buttonMap[i]);
+
+    TiXmlElement* audio = TiXmlUtil::getChildElement(user, "Audio", true);
+    audio->SetAttribute("output_device", audioOutputDevice.c_str());
+    audio->SetAttribute("listening", convertListeningConfigurationToString(listeningConfiguration));
+
+    if (!section::saveDocument(document)) return false;
+    dirty = false;
+    return true;
+}
 
 }  // namespace internal
 }  // namespace tervox
