@@ -1,0 +1,122 @@
+// check: each kind of problem, found in a fixture made to hold it.
+#include <nlohmann/json.hpp>
+
+#include "ToolTest.h"
+
+namespace tervox {
+namespace test {
+
+using Check = ToolTest;
+
+namespace {
+
+// check's human output with each message joined to its place: "place: key message".
+std::string joined(std::string out) {
+    for (std::size_t at = 0; (at = out.find("\n    ", at)) != std::string::npos;) out.replace(at, 5, " ");
+    return out;
+}
+
+}  // namespace
+
+TEST_F(Check, ACleanFileHasNoProblems) {
+    const std::string file = place("full.xml", root + "/full.xml");
+    const ToolResult result = onFile(file, {"check"});
+    EXPECT_EQ(result.code, 0) << result.out;
+    EXPECT_EQ(result.out, "Checked " + file + " (explicit location, the file a host loads).\nNo problems.\n");
+}
+
+TEST_F(Check, FindsEachKindOfProblem) {
+    struct Row {
+        const char* fixture;
+        std::vector<std::string> expected;  // one per problem, in order
+    };
+    const std::vector<Row> rows = {
+        {"parse-error.xml", {":3:", "the file does not load: ", "line 3, column"}},
+        {"enum-texts.xml",
+         {":5:", "calibration.stylus.algorithm \"Kalmann\" names no algorithm",
+          ":10:", "controlpanel.location.mode \"Point\" names no mode", "reads it as none and saves center",
+          ":13:", "user.ipd \"0,065\" is not a number; the library reads it as 0",
+          ":13:", "user.hand \"LEFT \" names no hand (left, right); the library reads it as right",
+          "user.saw_tlc \"yes \" is not a yes or no word; the library reads it as false",
+          ":14:", "user.buttonmap.first \"12abc\" is not a whole number; the library reads it as 12",
+          ":15:", "user.audio.listening \"loud\" names no listening configuration"}},
+        {"sensor-range.xml",
+         {"calibration.stylus.exposure 1000 is outside 1 to 480",
+          "calibration.glasses.illumination 16 is outside 0 to 15",
+          "calibration.glasses.threshold 2 is outside 3 to 250"}},
+        {"identities.xml",
+         {":7:", "display.edid[1].string \"TVX010\" has 6 characters, not 7", "can never match",
+          ":8:", "display.edid[2].string \"TVX0101 \" has 8 characters",
+          ":9:", "display.edid[3].comment the text has 130 characters, more than its field holds"}},
+        {"repeats.xml",
+         {":6:", "display.display[1].id id 1 repeats that of display.display[0]",
+          ":11:", "tracker.device[1].name name \"camera\" repeats that of tracker.device[0]"}},
+        {"ignored.xml",
+         {":6:", "tracker.default a default target with type \"head\" is ignored",
+          ":8:", "tracker.default.primary a second default target of type PRIMARY; its values override",
+          ":8:", "tracker.default.primary the default PRIMARY target has no device_name; the next save",
+          ":12:", "tracker.device[0].plugin a plug-in with platform \"win32\" is ignored",
+          ":15:", "tracker.device[0].plugin a second Win64 plug-in; it replaces the earlier one",
+          ":16:", "tracker.device[0].target[0].type \"Head\" names no type"}},
+    };
+    for (const Row& row : rows) {
+        const std::string file = place(row.fixture, root + "/" + row.fixture);
+        const ToolResult result = onFile(file, {"check"});
+        EXPECT_EQ(result.code, 1) << row.fixture;
+        for (const std::string& line : lines(result.out)) EXPECT_LE(line.size(), 80u + file.size()) << line;
+        const std::string out = joined(result.out);
+        std::size_t at = 0;
+        for (const std::string& expected : row.expected) {
+            const std::size_t found = out.find(expected, at);
+            EXPECT_NE(found, std::string::npos) << row.fixture << ": " << expected << "\n" << out;
+            if (found != std::string::npos) at = found + expected.size();
+        }
+        for (const std::string& line : lines(out))
+            if (line.find(": ") != std::string::npos && line.rfind("Checked", 0) != 0) {
+                EXPECT_EQ(line.rfind(file + ":", 0), 0u) << line;
+            }
+    }
+}
+
+TEST_F(Check, ReportsABrokenUserFileAndTheFileThatLoadsInstead) {
+    place("parse-error.xml", userFile());
+    place("repeats.xml", allUsersFile());
+    const ToolResult result = runTool({"check"});
+    EXPECT_EQ(result.code, 1);
+    EXPECT_NE(result.out.find("Checked " + allUsersFile() + " (all_users location"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find(userFile() + ":3:"), std::string::npos) << result.out;
+    EXPECT_NE(joined(result.out).find("a host sets it aside and copies the next file"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find(allUsersFile() + ":6:"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("3 problems."), std::string::npos) << result.out;
+}
+
+TEST_F(Check, NoFileAnywhereIsAProblem) {
+    const ToolResult result = runTool({"check"});
+    EXPECT_EQ(result.code, 1);
+    EXPECT_NE(joined(result.out).find("no settings file at any location; a host starts from the defaults"),
+              std::string::npos) << result.out;
+}
+
+TEST_F(Check, JsonListsTheProblemsWithTheirPlaces) {
+    const std::string file = place("enum-texts.xml", root + "/enum.xml");
+    const ToolResult result = onFile(file, {"check", "--json"});
+    EXPECT_EQ(result.code, 1);
+    const nlohmann::json json = nlohmann::json::parse(result.out);
+    EXPECT_EQ(json["file"], file);
+    EXPECT_EQ(json["location"], "explicit");
+    ASSERT_EQ(json["problems"].size(), 7u) << json.dump(2);
+    const nlohmann::json& hand = json["problems"][3];
+    EXPECT_EQ(hand["key"], "user.hand");
+    EXPECT_EQ(hand["column"], 23);
+    EXPECT_EQ(hand["message"], "\"LEFT \" names no hand (left, right); the library reads it as right");
+    EXPECT_EQ(hand["line"], 13);
+    EXPECT_EQ(hand["file"], file);
+
+    const std::string clean = place("full.xml", root + "/full.xml");
+    const ToolResult ok = onFile(clean, {"check", "--json"});
+    EXPECT_EQ(ok.code, 0);
+    EXPECT_TRUE(nlohmann::json::parse(ok.out)["problems"].empty());
+}
+
+}  // namespace test
+}  // namespace tervox

@@ -1,0 +1,58 @@
+// get: one bare value by its key.
+#include "ToolTest.h"
+
+namespace tervox {
+namespace test {
+
+using Get = ToolTest;
+
+TEST_F(Get, PrintsTheBareValueOfEachKindOfKey) {
+    const std::string file = place("full.xml", root + "/full.xml");
+    struct Row {
+        const char* key;
+        const char* value;
+    };
+    const std::vector<Row> rows = {
+        {"version", "2.4"},
+        {"log_dir", "/var/log/tervox/"},
+        {"calibration.auto_recalibrate", "true"},
+        {"calibration.rate.milli_seconds", "16"},
+        {"calibration.stylus.algorithm", "HEURISTIC"},
+        {"calibration.glasses.threshold", "190"},
+        {"controlpanel.size.y", "480"},
+        {"controlpanel.location.mode", "point"},
+        {"display.primary_id", "2"},
+        {"display.display[0].name", "Desk panel"},
+        {"display.display[0].size.height", "0.32"},
+        {"display.edid[0].comment", "24-inch stereo panel"},
+        {"tracker.tracking_server_hidden", "true"},
+        {"tracker.default.head.name", "glasses"},
+        {"tracker.device[0].plugin[0].debug_name", "camd32.dll"},
+        {"tracker.device[0].target[0].position", "(0, 0, 0)"},
+        {"user.ipd", "0.065"},
+        {"user.scale", "1.5"},
+        {"user.hand", "left"},
+        {"user.stylus_led_enabled", "false"},
+        {"user.buttonmap.first", "2"},
+        {"user.audio.output_device", "USB headset"},
+    };
+    for (const Row& row : rows) {
+        const ToolResult result = onFile(file, {"get", row.key});
+        EXPECT_EQ(result.code, 0) << row.key << ": " << result.err;
+        EXPECT_EQ(result.out, std::string(row.value) + "\n") << row.key;
+    }
+}
+
+TEST_F(Get, AKeyWithNoValueFails) {
+    const std::string file = place("full.xml", root + "/full.xml");
+    for (const char* key : {"user.elbow", "display.display[1].name", "user"}) {
+        const ToolResult result = onFile(file, {"get", key});
+        EXPECT_EQ(result.code, 1) << key;
+        EXPECT_TRUE(result.out.empty()) << key;
+        EXPECT_NE(result.err.find(file), std::string::npos) << result.err;
+        EXPECT_NE(result.err.find(key), std::string::npos) << result.err;
+    }
+}
+
+}  // namespace test
+}  // namespace tervox

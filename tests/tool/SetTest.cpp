@@ -1,0 +1,107 @@
+// set: one value through its section's setter and save().
+#include "ToolTest.h"
+
+namespace tervox {
+namespace test {
+
+using Set = ToolTest;
+
+TEST_F(Set, ChangesTheValueAndKeepsTheOthers) {
+    const std::string file = place("full.xml", root + "/full.xml");
+    struct Row {
+        const char* key;
+        const char* value;
+        const char* readBack;
+    };
+    const std::vector<Row> rows = {
+        {"version", "3.0", "3.0"},
+        {"calibration.auto_recalibrate", "false", "false"},
+        {"calibration.rate.milli_seconds", "-5", "-5"},
+        {"calibration.stylus.algorithm", "kalman", "KALMAN"},
+        {"calibration.stylus.exposure", "480", "480"},
+        {"calibration.glasses.illumination", "0", "0"},
+        {"controlpanel.size.x", "800", "800"},
+        {"controlpanel.location.mode", "Center", "center"},
+        {"display.primary_id", "7", "7"},
+        {"tracker.tracking_server_hidden", "no", "false"},
+        {"user.ipd", "0.0625", "0.0625"},
+        {"user.hand", "right", "right"},
+        {"user.saw_tlc", "off", "false"},
+        {"user.buttonmap.third", "9", "9"},
+        {"user.audio.output_device", "Speakers & <more>", "Speakers & <more>"},
+        {"user.audio.listening", "speakers", "speakers"},
+    };
+    for (const Row& row : rows) {
+        const ToolResult set = onFile(file, {"set", row.key, row.value});
+        EXPECT_EQ(set.code, 0) << row.key << ": " << set.err;
+        const ToolResult get = onFile(file, {"get", row.key});
+        EXPECT_EQ(get.out, std::string(row.readBack) + "\n") << row.key;
+    }
+    // Values of other sections and lists survive every save.
+    EXPECT_EQ(onFile(file, {"get", "display.display[0].name"}).out, "Desk panel\n");
+    EXPECT_EQ(onFile(file, {"get", "tracker.device[0].plugin[1].release_name"}).out, "cam64.dll\n");
+    EXPECT_EQ(onFile(file, {"get", "display.edid[0].string"}).out, "TVX0101\n");
+    EXPECT_EQ(onFile(file, {"get", "calibration.stylus.threshold"}).out, "180\n");
+}
+
+TEST_F(Set, RefusedValuesLeaveTheFileByteForByteUnchanged) {
+    const std::string file = place("full.xml", root + "/full.xml");
+    const std::string before = readFile(file);
+    struct Row {
+        const char* key;
+        const char* value;
+    };
+    const std::vector<Row> rows = {
+        {"calibration.stylus.exposure", "481"},  {"calibration.stylus.exposure", "0"},
+        {"calibration.glasses.illumination", "16"}, {"calibration.glasses.threshold", "2"},
+        {"calibration.stylus.algorithm", "FAST"}, {"calibration.stylus.algorithm", ""},
+        {"calibration.rate.milli_seconds", "16ms"}, {"controlpanel.size.x", "1.5"},
+        {"display.primary_id", "99999999999"},    {"user.ipd", "abc"},
+        {"user.ipd", "nan"},                      {"user.scale", "1e99"},
+        {"user.hand", "middle"},                  {"user.saw_tlc", "maybe"},
+        {"user.audio.listening", "loud"},         {"controlpanel.location.mode", "none"},
+    };
+    for (const Row& row : rows) {
+        const ToolResult result = onFile(file, {"set", row.key, row.value});
+        EXPECT_EQ(result.code, 1) << row.key << " " << row.value;
+        EXPECT_TRUE(result.out.empty()) << row.key;
+        EXPECT_EQ(lines(result.err).size(), 1u) << result.err;
+        EXPECT_EQ(result.err.rfind("tervox-settings: " + file + ": " + row.key + ": ", 0), 0u) << result.err;
+        EXPECT_EQ(readFile(file), before) << row.key << " " << row.value;
+    }
+    EXPECT_EQ(listFolder(root), std::vector<std::string>({"all", "full.xml", "home", "user"}));
+}
+
+TEST_F(Set, ASensorRecordOutOfRangeInTheFileIsExplained) {
+    const std::string file = place("sensor-range.xml", root + "/sensor.xml");
+    const std::string before = readFile(file);
+    const ToolResult result = onFile(file, {"set", "calibration.stylus.threshold", "100"});
+    EXPECT_EQ(result.code, 1);
+    EXPECT_NE(result.err.find("import"), std::string::npos) << result.err;
+    EXPECT_EQ(readFile(file), before);
+}
+
+TEST_F(Set, WithoutFileWritesWhereAHostWould) {
+    place("full.xml", userFile());
+    ASSERT_EQ(runTool({"set", "user.hand", "right"}).code, 0);
+    EXPECT_NE(readFile(userFile()).find("hand=\"right\""), std::string::npos);
+    // A file found at the all-users location is copied to the user location first.
+    removeTree(userDir + "/Tervox");
+    place("full.xml", allUsersFile());
+    const std::string allUsers = readFile(allUsersFile());
+    const ToolResult result = runTool({"set", "user.ipd", "0.07"});
+    ASSERT_EQ(result.code, 0) << result.err;
+    EXPECT_EQ(readFile(allUsersFile()), allUsers);
+    EXPECT_NE(readFile(userFile()).find("ipd=\"0.070000\""), std::string::npos) << readFile(userFile());
+}
+
+TEST_F(Set, WithNoFileAnywhereFailsAndWritesNothing) {
+    const auto before = snapshot(root);
+    const ToolResult result = runTool({"set", "user.hand", "left"});
+    EXPECT_EQ(result.code, 1);
+    EXPECT_NE(result.err.find("init"), std::string::npos) << result.err;
+    EXPECT_EQ(snapshot(root), before);
+}
+
+}  // namespace test
+}  // namespace tervox

@@ -1,0 +1,51 @@
+// where: the locations in walk order and the one a host loads.
+#include "ToolTest.h"
+
+namespace tervox {
+namespace test {
+
+using Where = ToolTest;
+
+TEST_F(Where, MarksTheUserFileThatAHostLoads) {
+    place("full.xml", userFile());
+    place("full.xml", allUsersFile());
+    const ToolResult result = runTool({"where"});
+    ASSERT_EQ(result.code, 0) << result.err;
+    const std::vector<std::string> out = lines(result.out);
+    ASSERT_GE(out.size(), 6u) << result.out;
+    EXPECT_EQ(out[1], "  explicit   not set");
+    EXPECT_EQ(out[2], "* user       loads       " + userFile());
+    EXPECT_EQ(out[3], "  all_users  loads       " + allUsersFile());
+    EXPECT_EQ(out[4], "  fallback   loads       " + allUsersFile());
+    EXPECT_EQ(out[5], "A host loads " + userFile() + " (user).");
+}
+
+TEST_F(Where, ShowsWhyAFileDoesNotLoadAndWhichOneLoadsInstead) {
+    place("parse-error.xml", userFile());
+    place("full.xml", allUsersFile());
+    const ToolResult result = runTool({"where"});
+    ASSERT_EQ(result.code, 0) << result.err;
+    EXPECT_NE(result.out.find("  user       unreadable  " + userFile() + "\n"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("line 3"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("* all_users  loads       " + allUsersFile()), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("copies that file to the user location"), std::string::npos) << result.out;
+}
+
+TEST_F(Where, WithNoFileAnywhereSaysSo) {
+    const ToolResult result = runTool({"where"});
+    ASSERT_EQ(result.code, 0) << result.err;
+    EXPECT_NE(result.out.find("  user       missing     " + userFile()), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("No location holds a settings file that loads"), std::string::npos) << result.out;
+    EXPECT_EQ(result.out.find('*'), std::string::npos) << result.out;
+}
+
+TEST_F(Where, AnExplicitFileComesFirst) {
+    const std::string file = place("full.xml", root + "/mine.xml");
+    place("full.xml", userFile());
+    const ToolResult result = onFile(file, {"where"});
+    ASSERT_EQ(result.code, 0) << result.err;
+    EXPECT_NE(result.out.find("* explicit   loads       " + file), std::string::npos) << result.out;
+}
+
+}  // namespace test
+}  // namespace tervox

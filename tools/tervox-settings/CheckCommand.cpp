@@ -1,0 +1,130 @@
+// check: the problems a person should know about, and which location loads.
+#include <cstdio>
+#include <cstdlib>
+
+#include "Commands.h"
+#include "Json.h"
+#include "Problems.h"
+#include "Report.h"
+#include "Values.h"
+
+namespace tool {
+
+namespace {
+
+const std::string INDENT = "    ";
+const std::size_t MESSAGE_WIDTH = 76;
+
+struct CheckOptions {
+    bool json = false;
+};
+
+// A location whose file exists but does not load; the place of a parse error is taken
+// from the library's reason ("... at line 3, column 7").
+Problem unreadable(const Location& location, bool explicitFile) {
+    Problem problem;
+    problem.file = location.path;
+    problem.message = "the file does not load: " + location.reason;
+    const std::size_t line = location.reason.rfind("line ");
+    const std::size_t column = location.reason.rfind(", column ");
+    if (line != std::string::npos && column != std::string::npos && column > line) {
+        problem.line = std::atoi(location.reason.c_str() + line + 5);
+        problem.column = std::atoi(location.reason.c_str() + column + 9);
+    }
+    if (!explicitFile && location.source == Settings::SOURCE_USER_PROFILE)
+        problem.message += "; a host sets it aside and copies the next file that loads over it";
+    return problem;
+}
+
+// The problems of every location, then those of the file a host loads.
+std::vector<Problem> findAll(const GlobalOptions& global, const std::vector<Location>& locations,
+                             const Location* host, std::unique_ptr<Session>& session) {
+    std::vector<Problem> problems;
+    std::string lastPath;
+    for (const Location& location : locations) {
+        if (global.file && location.source != Settings::SOURCE_EXPLICIT_PATH) continue;
+        if (location.path.empty() || location.path == lastPath) continue;  // fallback = all users
+        lastPath = location.path;
+        if (location.exists && !location.loads) problems.push_back(unreadable(location, global.file.has_value()));
+        else if (global.file && !location.exists)
+            problems.push_back({location.path, 0, 0, "", "no such file"});
+    }
+    if (!global.file && !host)
+        problems.push_back({"", 0, 0, "", "no settings file at any location; a host starts from the defaults"});
+    if (!host || (global.file && host->source != Settings::SOURCE_EXPLICIT_PATH)) return problems;
+    Failure failure;
+    session = Session::openForReading(global.file ? global.file : std::optional<std::string>(host->path), failure);
+    if (!session) {
+        problems.push_back({failure.file, 0, 0, "", failure.reason});
+        return problems;
+    }
+    for (const Problem& problem : findProblems(*session)) problems.push_back(problem);
+    return problems;
+}
+
+std::string placeOf(const Problem& problem) {
+    std::string place = problem.file.empty() ? "tervox-settings" : problem.file;
+    if (problem.line > 0) place += ":" + std::to_string(problem.line) + ":" + std::to_string(problem.column);
+    return place;
+}
+
+void printHuman(const std::vector<Problem>& problems, const Location* host, bool explicitFile) {
+    if (host && (!explicitFile || host->source == Settings::SOURCE_EXPLICIT_PATH))
+        std::printf("Checked %s (%s location, the file a host loads).\n", host->path.c_str(), sourceName(host->source));
+    // The place first, as compilers print it, then the message indented below it.
+    for (const Problem& problem : problems) {
+        std::printf("%s%s\n", placeOf(problem).c_str(), problem.key.empty() ? "" : (": " + problem.key).c_str());
+        std::string message = wrapped(problem.message, MESSAGE_WIDTH);
+        for (std::size_t at = 0; (at = message.find('\n', at)) != std::string::npos; at += 1 + INDENT.size())
+            message.insert(at + 1, INDENT);
+        std::printf("%s%s\n", INDENT.c_str(), message.c_str());
+    }
+    if (problems.empty()) std::printf("No problems.\n");
+    else std::printf("%zu problem%s.\n", problems.size(), problems.size() == 1 ? "" : "s");
+}
+
+void printJson(const std::vector<Problem>& problems, const Location* host, bool explicitFile) {
+    Json out = Json::object();
+    if (host && (!explicitFile || host->source == Settings::SOURCE_EXPLICIT_PATH)) {
+        out["file"] = host->path;
+        out["location"] = sourceName(host->source);
+    } else {
+        out["file"] = nullptr;
+        out["location"] = nullptr;
+    }
+    Json list = Json::array();
+    for (const Problem& problem : problems) {
+        Json item = {{"file", problem.file}};
+        if (problem.line > 0) {
+            item["line"] = problem.line;
+            item["column"] = problem.column;
+        }
+        if (!problem.key.empty()) item["key"] = problem.key;
+        item["message"] = problem.message;
+        list.push_back(item);
+    }
+    out["problems"] = list;
+    std::printf("%s\n", out.dump(2).c_str());
+}
+
+int runCheck(const GlobalOptions& global, const CheckOptions& options) {
+    const std::vector<Location> locations = scanLocations(global.file);
+    const Location* host = hostLocation(locations, global.file.has_value());
+    std::unique_ptr<Session> session;
+    const std::vector<Problem> problems = findAll(global, locations, host, session);
+    if (options.json) printJson(problems, host, global.file.has_value());
+    else printHuman(problems, host, global.file.has_value());
+    return problems.empty() ? EXIT_OK : EXIT_FAILED;
+}
+
+}  // namespace
+
+Command addCheckCommand(CLI::App& app, const GlobalOptions& global) {
+    auto options = std::make_shared<CheckOptions>();
+    CLI::App* command = app.add_subcommand("check", "Report problems of the settings file");
+    command->footer(wrapped("Reports what a person should know about the settings file: files that do not load (with the line and column of a parse error), texts the library reads differently from what they say, sensor values outside the setters' ranges, display identities that can never match, repeated display ids and device names, and plug-ins and default targets the library ignores. Exit code 0 when clean, 1 with problems. Writes nothing."));
+    command->add_flag("--json", options->json, "Print the problems as one JSON document");
+    return {command, [&global, options] { return runCheck(global, *options); }};
+}
+
+}  // namespace tool

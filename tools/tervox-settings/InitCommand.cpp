@@ -1,0 +1,69 @@
+// init: a new settings file holding every section's defaults.
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+#include "Commands.h"
+#include "Report.h"
+#include "Session.h"
+
+namespace tool {
+
+namespace {
+
+struct InitOptions {
+    bool force = false;
+};
+
+const SettingsBase::Type SECTIONS[] = {SettingsBase::TYPE_CALIBRATION, SettingsBase::TYPE_CONTROL_PANEL,
+                                       SettingsBase::TYPE_DISPLAY, SettingsBase::TYPE_TRACKER,
+                                       SettingsBase::TYPE_USER};
+
+int runInit(const GlobalOptions& global, const InitOptions& options) {
+    std::string target;
+    if (global.file) {
+        target = *global.file;
+    } else {
+        Settings paths(false);  // a new file goes where a host's first save puts it
+        const char* user = paths.getFilePath(Settings::SOURCE_USER_PROFILE);
+        if (!user) {
+            printError("", "the user location is not set (no UserProfile or home folder); use --file");
+            return EXIT_FAILED;
+        }
+        target = user;
+    }
+    if (!options.force) {
+        std::error_code error;
+        if (std::filesystem::symlink_status(target, error).type() != std::filesystem::file_type::not_found) {
+            printError(target, "the file exists; --force overwrites it");
+            return EXIT_FAILED;
+        }
+        const std::vector<Location> locations = scanLocations(global.file);
+        const Location* host = hostLocation(locations, global.file.has_value());
+        if (!global.file && host) {
+            printError(host->path, "a host loads this file; --force writes the defaults to " + target);
+            return EXIT_FAILED;
+        }
+    }
+    std::unique_ptr<Session> session = Session::createNew(target);
+    bool written = session->saveRoot();
+    for (const SettingsBase::Type type : SECTIONS) written = written && session->save(type);
+    if (!written) {
+        printError(target, "cannot write the file");
+        return EXIT_FAILED;
+    }
+    std::printf("Wrote the defaults to %s.\n", target.c_str());
+    return EXIT_OK;
+}
+
+}  // namespace
+
+Command addInitCommand(CLI::App& app, const GlobalOptions& global) {
+    auto options = std::make_shared<InitOptions>();
+    CLI::App* command = app.add_subcommand("init", "Write a new file with every section's defaults");
+    command->footer(wrapped("Writes a new settings file holding the defaults of every section, at --file or at the user location. Refuses to overwrite a file, or to hide the file a host loads, without --force."));
+    command->add_flag("--force", options->force, "Overwrite an existing file");
+    return {command, [&global, options] { return runInit(global, *options); }};
+}
+
+}  // namespace tool

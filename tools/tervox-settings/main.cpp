@@ -1,0 +1,61 @@
+// tervox-settings: find, read, check and change the settings file of a Tervox system
+// through the settings library, as any host of the library would.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include <CLI/CLI.hpp>
+
+#include "Commands.h"
+#include "Report.h"
+
+#ifndef TERVOX_TOOL_VERSION
+#define TERVOX_TOOL_VERSION "unknown"
+#endif
+
+int main(int argc, char** argv) {
+    CLI::App app{
+        "Find, read, check and change the settings file (Settings.xml) of a Tervox\n"
+        "system. Without --file the tool looks where the settings library looks: the\n"
+        "user location, then the all-users location (see `where`).",
+        "tervox-settings"};
+    app.set_version_flag("--version", std::string("tervox-settings ") + TERVOX_TOOL_VERSION);
+    app.require_subcommand(1);
+    app.fallthrough();  // --file may also follow the command
+
+    std::string file;
+    CLI::Option* fileOption =
+        app.add_option("--file", file, "Use this settings file, no other")->type_name("PATH");
+
+    tool::GlobalOptions global;
+    const std::vector<tool::Command> commands = {
+        tool::addWhereCommand(app, global),  tool::addShowCommand(app, global),
+        tool::addGetCommand(app, global),    tool::addSetCommand(app, global),
+        tool::addKeysCommand(app, global),   tool::addImportCommand(app, global),
+        tool::addCheckCommand(app, global),  tool::addInitCommand(app, global),
+    };
+    for (const tool::Command& command : commands)
+        command.app->footer(command.app->get_footer() +
+                            "\n\nThe tool's option --file PATH names the settings file to use; it may come\n"
+                            "before or after the command. Exit codes: 0 success, 1 failure or problems\n"
+                            "found, 2 usage error.");
+    app.footer("Run `tervox-settings COMMAND --help` for the options of a command.\n"
+               "Exit codes: 0 success, 1 the command failed or found problems, 2 usage error.");
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& error) {
+        const int code = app.exit(error);
+        return code == 0 ? tool::EXIT_OK : tool::EXIT_USAGE;
+    }
+    if (fileOption->count() > 0) {
+        if (file.empty()) {
+            tool::printError("", "--file needs a path");
+            return tool::EXIT_USAGE;
+        }
+        global.file = file;
+    }
+    for (const tool::Command& command : commands)
+        if (command.app->parsed()) return command.run();
+    return tool::EXIT_USAGE;
+}
