@@ -421,9 +421,29 @@ private:
     std::vector<std::string_view> sorted_;
 };
 
+// Whether a text is too small to be refused, so that the full scan can be left out:
+// every element the scan holds open took a '<', every attribute an '=', the attribute
+// names of one tag cannot hold more bytes than the text, and only a byte from 0xC2 up
+// among the last three can start a UTF-8 character that the NUL cuts short.
+bool cannotBeRefused(const char* text, std::size_t maxDepth, std::size_t maxAttributes) {
+    std::size_t opens = 0;
+    std::size_t equals = 0;
+    std::size_t length = 0;
+    for (; text[length]; ++length) {
+        if (text[length] == '<') ++opens;
+        else if (text[length] == '=') ++equals;
+    }
+    if (opens >= maxDepth || equals > maxAttributes || length > MAX_ATTRIBUTE_NAME_BYTES)
+        return false;
+    for (std::size_t i = length < 3 ? 0 : length - 3; i < length; ++i)
+        if (static_cast<unsigned char>(text[i]) >= 0xC2) return false;
+    return true;
+}
+
 }  // namespace
 
 bool isWithinLimits(const char* text, std::size_t maxDepth, std::size_t maxAttributes) {
+    if (cannotBeRefused(text, maxDepth, maxAttributes)) return true;
     return Scan(maxDepth, maxAttributes).document(text);
 }
 

@@ -1,0 +1,75 @@
+// Loading: TinyXML's own LoadFile of a file is the floor; the library's load of the same
+// file, alone and with all five sections created and loaded, is measured against it.
+#include <benchmark/benchmark.h>
+
+#include <tinyxml.h>
+
+#include <tervox/Settings.h>
+
+#include "BenchCases.h"
+#include "BenchFiles.h"
+
+namespace tervox {
+namespace bench {
+
+namespace {
+
+using internal::Settings;
+using internal::SettingsBase;
+
+const char* const LOAD_FLOOR = "load.tinyxml";
+
+bool loadWithTinyXml(const std::string& path) {
+    TiXmlDocument document(path);
+    if (!document.LoadFile()) return false;
+    benchmark::DoNotOptimize(document.RootElement());
+    return true;
+}
+
+bool loadWithSettings(const std::string& path, bool allSections) {
+    Settings settings(path.c_str());
+    if (!settings.load()) return false;
+    if (allSections)
+        for (int type = SettingsBase::TYPE_CALIBRATION; type <= SettingsBase::TYPE_USER; ++type)
+            if (!settings.getSettings(static_cast<SettingsBase::Type>(type))) return false;
+    benchmark::DoNotOptimize(settings.getDocument());
+    return true;
+}
+
+const std::string& loadFile(benchmark::State& state) {
+    return settingsFile(Medium::RAM, static_cast<int>(state.range(0)), "load");
+}
+
+void loadTinyXml(benchmark::State& state) {
+    const std::string& path = loadFile(state);
+    if (path.empty()) return failCase(state, "no settings file");
+    for (auto _ : state)
+        if (!loadWithTinyXml(path)) return failCase(state, "TinyXML cannot load the file");
+}
+
+void loadSettings(benchmark::State& state, bool allSections) {
+    const std::string& path = loadFile(state);
+    if (path.empty()) return failCase(state, "no settings file");
+    runPaired(state, LOAD_FLOOR, [&] { return loadWithTinyXml(path); },
+              [&] { return loadWithSettings(path, allSections); });
+}
+
+void withSizes(benchmark::internal::Benchmark* benchmark, bool paired) {
+    for (int size : benchSizes()) benchmark->Arg(size);
+    if (paired)
+        benchmark->UseManualTime();
+    else
+        benchmark->UseRealTime();
+    benchmark->Unit(benchmark::kMicrosecond);
+}
+
+}  // namespace
+
+void registerLoadCases() {
+    withSizes(benchmark::RegisterBenchmark(LOAD_FLOOR, loadTinyXml), false);
+    withSizes(benchmark::RegisterBenchmark("load.settings", loadSettings, false), true);
+    withSizes(benchmark::RegisterBenchmark("load.all_sections", loadSettings, true), true);
+}
+
+}  // namespace bench
+}  // namespace tervox
