@@ -5,6 +5,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -19,7 +20,9 @@ const char* const NUMBER_TEXTS[] = {
     "0", "-0", "+12", "  42", "\t-7x", "3.9", "1e3", "1e", "1e+", ".5", "-.5e-2", "0x1A",
     "0x1.8p1", "inf", "-Infinity", "nan", "nan(123)", "99999999999", "-99999999999",
     "2147483648", "4294967295", "12345678901234567890123",
-    "", " ", "abc", "-", "+-1", "--1", "1,5", "\n\v\f\r 8",
+    "", " ", "abc", "-", "+-1", "--1", "1,5", "\n\v\f\r 8", "007", "-007.50", "1.", "1.e5",
+    "2.5E-3", "+0.000000", "-0.000000", "1e-400", "1e308", "1e309", "4.9e-324", "0X1p3",
+    "12 ", "5\t", "0x", "-0x10", "00x1", "1e5x",
 };
 
 TEST(ValueText, IntegersReadAsScanfReadsThem) {
@@ -46,6 +49,32 @@ TEST(ValueText, DoublesReadAsScanfReadsThem) {
     }
 }
 
+// Short texts over the characters that steer number parsing, against sscanf itself.
+TEST(ValueText, GeneratedTextsReadAsScanfReadsThem) {
+    const char alphabet[] = "0123456789+-.eExXpP \tin";
+    unsigned state = 12345;
+    for (int round = 0; round < 100000; ++round) {
+        char text[10];
+        state = state * 1103515245u + 12345u;
+        const int length = static_cast<int>((state >> 16) % 9);
+        for (int i = 0; i < length; ++i) {
+            state = state * 1103515245u + 12345u;
+            text[i] = alphabet[(state >> 16) % (sizeof alphabet - 1)];
+        }
+        text[length] = '\0';
+        int expectedInt = 7, valueInt = 7;
+        const bool intOk = std::sscanf(text, "%d", &expectedInt) == 1;
+        ASSERT_EQ(readInt(text, valueInt), intOk) << '"' << text << '"';
+        ASSERT_EQ(valueInt, expectedInt) << '"' << text << '"';
+        double expected = 0.5, value = 0.5;
+        const bool ok = std::sscanf(text, "%lf", &expected) == 1;
+        ASSERT_EQ(readDouble(text, value), ok) << '"' << text << '"';
+        if (!std::isnan(expected)) {
+            ASSERT_EQ(value, expected) << "\"" << text << "\"";
+        }
+    }
+}
+
 TEST(ValueText, FloatsAreFormattedAsPrintfFixed) {
     const struct {
         double value;
@@ -61,6 +90,17 @@ TEST(ValueText, FloatsAreFormattedAsPrintfFixed) {
     EXPECT_EQ(formatFloat(FLT_MAX), expected);
     std::snprintf(expected, sizeof expected, "%f", DBL_MAX);
     EXPECT_EQ(formatFloat(DBL_MAX), expected);
+
+    // Floats of every magnitude, from their bit patterns.
+    unsigned state = 777;
+    for (int round = 0; round < 20000; ++round) {
+        state = state * 1664525u + 1013904223u;
+        float value;
+        std::memcpy(&value, &state, sizeof value);
+        if (!std::isfinite(value)) continue;
+        std::snprintf(expected, sizeof expected, "%f", static_cast<double>(value));
+        ASSERT_EQ(formatFloat(value), expected) << value;
+    }
 }
 
 TEST(ValueText, RoundingToFloatSaturatesLikeIeee) {

@@ -1,16 +1,60 @@
 #include "util/ValueText.h"
 
 #include <cfloat>
+#include <charconv>
 #include <cmath>
+#include <cstring>
 
 #include "platform/Platform.h"
 
 namespace tervox {
 namespace internal {
 
-bool readInt(const char* text, int& value) { return platform::scanInt(text, value); }
+namespace {
 
-bool readDouble(const char* text, double& value) { return platform::scanDouble(text, value); }
+// The plain forms that make up nearly every number in a settings file: blanks, a sign,
+// digits (for reals also a point, digits and an exponent), then the end of the text. For
+// them std::from_chars gives exactly what sscanf gives in the "C" locale, without its
+// stream set-up and locale switch. Every other text goes to the C library itself.
+const char* skipBlanks(const char* text) {
+    while (*text == ' ' || (*text >= '\t' && *text <= '\r')) ++text;
+    return text;
+}
+
+// The number part of a plain text (after blanks and a '+'), or null when it has none.
+const char* plainStart(const char* text) {
+    const char* start = skipBlanks(text);
+    if (*start == '+') return (start[1] >= '0' && start[1] <= '9') ? start + 1 : nullptr;
+    const char* digits = *start == '-' ? start + 1 : start;
+    return (*digits >= '0' && *digits <= '9') ? start : nullptr;
+}
+
+template <typename Number>
+bool readPlain(const char* text, Number& value) {
+    const char* start = plainStart(text);
+    if (!start) return false;
+    // No hexadecimal: from_chars and sscanf read "0x..." differently.
+    const char* digits = *start == '-' ? start + 1 : start;
+    if (digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X')) return false;
+    const char* end = start + std::strlen(start);
+    Number read{};
+    const std::from_chars_result result = std::from_chars(start, end, read);
+    if (result.ec != std::errc() || result.ptr != end) return false;
+    value = read;
+    return true;
+}
+
+}  // namespace
+
+bool readInt(const char* text, int& value) {
+    if (!text) return false;
+    return readPlain(text, value) || platform::scanInt(text, value);
+}
+
+bool readDouble(const char* text, double& value) {
+    if (!text) return false;
+    return readPlain(text, value) || platform::scanDouble(text, value);
+}
 
 float roundToFloat(double value) {
     const double magnitude = std::fabs(value);
@@ -27,6 +71,11 @@ std::string formatFloat(double value) {
     // "%f" leaves these to the C library; the file always carries the same three texts.
     if (std::isnan(value)) return "nan";
     if (std::isinf(value)) return value < 0 ? "-inf" : "inf";
+    // to_chars with a precision prints exactly what printf prints in the "C" locale.
+    char text[512];  // the largest double has 309 digits before the point
+    const std::to_chars_result result =
+        std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 6);
+    if (result.ec == std::errc()) return std::string(text, result.ptr);
     return platform::formatFixed(value);
 }
 
