@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include <cerrno>
 #include <clocale>
 #include <string>
 #include <vector>
@@ -156,8 +157,13 @@ TEST_F(WindowsPlatformTest, FileKindsAndReading) {
 TEST_F(WindowsPlatformTest, RenameNeverReplaces) {
     tervox::test::writeFile(root + "\\from", "from");
     tervox::test::writeFile(root + "\\taken", "taken");
+    errno = 0;
     EXPECT_FALSE(platform::renameNoReplace(root + "\\from", root + "\\taken"));
+    EXPECT_EQ(errno, EEXIST);
     EXPECT_EQ(readFile(root + "\\taken"), "taken");
+    errno = 0;
+    EXPECT_FALSE(platform::renameNoReplace(root + "\\missing", root + "\\elsewhere"));
+    EXPECT_EQ(errno, ENOENT);
     EXPECT_TRUE(platform::renameNoReplace(root + "\\from", root + "\\free"));
     EXPECT_EQ(readFile(root + "\\free"), "from");
     EXPECT_FALSE(fileExists(root + "\\from"));
