@@ -5,6 +5,8 @@
 
 #include <windows.h>
 
+#include <cstdio>
+
 namespace tervox {
 namespace test {
 
@@ -69,14 +71,19 @@ ToolResult runTool(const std::vector<std::string>& args, const std::string& inpu
     startup.hStdOutput = out;
     startup.hStdError = err;
     PROCESS_INFORMATION process = {};
-    if (in != INVALID_HANDLE_VALUE && out != INVALID_HANDLE_VALUE && err != INVALID_HANDLE_VALUE &&
-        ::CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr,
-                         &startup, &process)) {
+    std::string failure;  // why the tool did not exit normally, for the test's output
+    if (in == INVALID_HANDLE_VALUE || out == INVALID_HANDLE_VALUE || err == INVALID_HANDLE_VALUE) {
+        failure = "its standard streams could not be made";
+    } else if (!::CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, TRUE, 0, nullptr,
+                                 nullptr, &startup, &process)) {
+        failure = "CreateProcessA failed with error " + std::to_string(::GetLastError());
+    } else {
         ::WaitForSingleObject(process.hProcess, INFINITE);
         DWORD code = 0;
         // A crash ends the process with an exception code (0xC0000005 and the like).
-        if (::GetExitCodeProcess(process.hProcess, &code) && code < 0xC0000000u)
-            result.code = static_cast<int>(code);
+        if (!::GetExitCodeProcess(process.hProcess, &code)) failure = "no exit code";
+        else if (code >= 0xC0000000u) failure = "ended with status " + std::to_string(code);
+        else result.code = static_cast<int>(code);
         ::CloseHandle(process.hThread);
         ::CloseHandle(process.hProcess);
     }
@@ -84,6 +91,11 @@ ToolResult runTool(const std::vector<std::string>& args, const std::string& inpu
         if (handle != INVALID_HANDLE_VALUE) ::CloseHandle(handle);
     result.out = withoutCarriageReturns(readFile(outPath));
     result.err = withoutCarriageReturns(readFile(errPath));
+    if (!failure.empty()) {
+        failure = "the tool did not run to its end: " + failure + "\n";
+        result.err += failure;
+        std::fputs(failure.c_str(), stderr);  // shown beside the failed expectation
+    }
     removeTree(scratch);
     return result;
 }
