@@ -9,6 +9,7 @@
 
 using tervox::internal::PathUtil;
 using tervox::test::ScopedEnv;
+using tervox::test::SEP;
 
 namespace {
 
@@ -34,10 +35,10 @@ TEST_F(PathUtilTest, EachSpecifierReadsItsVariable) {
 TEST_F(PathUtilTest, SubPathIsJoinedWithOneSeparator) {
     std::string path;
     ASSERT_TRUE(PathUtil::resolve(PathUtil::PATH_SPECIFIER_HOME, "Tervox/Settings.xml", path));
-    EXPECT_EQ(path, homeDir + "/Tervox/Settings.xml");
+    EXPECT_EQ(path, homeDir + SEP + "Tervox/Settings.xml");
     ASSERT_TRUE(PathUtil::resolve(PathUtil::PATH_SPECIFIER_HOME, "", path));
-    EXPECT_EQ(path, homeDir + "/");
-    EXPECT_STREQ(PathUtil::SEPARATOR, "/");
+    EXPECT_EQ(path, homeDir + SEP);
+    EXPECT_EQ(PathUtil::SEPARATOR, SEP);
 }
 
 TEST_F(PathUtilTest, FailureLeavesThePathAsItWas) {
@@ -66,6 +67,13 @@ TEST_F(PathUtilTest, UnsetOrEmptyVariablesFallBackToTheConfigurationFolders) {
     ScopedEnv user("UserProfile", "");  // empty counts as unset
     ScopedEnv all("AllUsersProfile", std::nullopt);
     std::string path;
+    if (tervox::test::ON_WINDOWS) {  // the system sets them; nothing stands in for them
+        path = "unchanged";
+        EXPECT_FALSE(PathUtil::resolve(PathUtil::PATH_SPECIFIER_USER_PROFILE, path));
+        EXPECT_FALSE(PathUtil::resolve(PathUtil::PATH_SPECIFIER_ALL_USERS_PROFILE, path));
+        EXPECT_EQ(path, "unchanged");
+        return;
+    }
     ASSERT_TRUE(PathUtil::resolve(PathUtil::PATH_SPECIFIER_USER_PROFILE, path));
     EXPECT_EQ(path, root + "/xdg-home");
     ASSERT_TRUE(PathUtil::resolve(PathUtil::PATH_SPECIFIER_ALL_USERS_PROFILE, path));
@@ -94,8 +102,8 @@ TEST(PathUtil, ModulePathNamesTheSharedLibraryAndNeverChanges) {
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first, second);
     const std::string path = first;
-    EXPECT_EQ(path.front(), '/');
-    EXPECT_NE(path.find("libtervox-settings.so"), std::string::npos) << path;
+    EXPECT_TRUE(tervox::test::isAbsolutePath(path)) << path;
+    EXPECT_NE(path.find(tervox::test::SHARED_LIBRARY_FILE), std::string::npos) << path;
     EXPECT_TRUE(tervox::test::fileExists(path)) << path;
 }
 

@@ -27,6 +27,12 @@ const char* const BUTTON_NAMES[UserSettings::MAX_NUM_BUTTONS] = {"first", "secon
 
 }  // namespace
 
+// Defined here as well, so that the shared library holds (and on Windows exports) the
+// constants that a host may take the address of.
+constexpr float UserSettings::DEFAULT_IPD;
+constexpr float UserSettings::DEFAULT_WORLD_SCALE;
+constexpr unsigned int UserSettings::MAX_NUM_BUTTONS;
+
 UserSettings::UserSettings(TiXmlDocument* document)
     : SettingsBase(document),
       ipd(DEFAULT_IPD),

@@ -1,0 +1,450 @@
+// Windows implementation of the platform layer. Paths are 8-bit texts in the process's
+// code page and go to the ANSI ("A") forms of the system calls.
+#include "platform/Platform.h"
+
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#include <shlobj.h>
+
+#include <fcntl.h>
+#include <io.h>
+#include <stdlib.h>
+
+#include <atomic>
+#include <cerrno>
+#include <clocale>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <memory>
+#include <string>
+
+namespace tervox {
+namespace internal {
+namespace platform {
+
+const char* const SEPARATOR = "\\";
+
+// The profile variables always exist on this platform; nothing stands in for them.
+bool hasProfileFolderDefaults() { return false; }
+
+bool getEnvironment(const char* name, std::string& value) {
+    if (!name || !*name) return false;
+    // The size query, then the fetch. The environment matches names without regard to
+    // case. Only the size tells whether the variable exists (0: it does not); the result
+    // code of the query is not reliable across runtimes. A value that grows between the
+    // two calls makes the fetch fail; ask again then.
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        std::size_t size = 0;
+        (void)::getenv_s(&size, nullptr, 0, name);
+        if (size <= 1) return false;  // missing, or set to the empty text
+        std::unique_ptr<char[]> buffer(new char[size]);
+        std::size_t fetched = 0;
+        const errno_t result = ::getenv_s(&fetched, buffer.get(), size, name);
+        if (result == 0) {
+            if (fetched <= 1 || buffer[0] == '\0') return false;
+            value.assign(buffer.get());
+            return true;
+        }
+        if (result != ERANGE) return false;
+    }
+    return false;
+}
+
+bool getModuleFileName(char* buffer, std::size_t size) {
+    if (!buffer || size == 0) return false;
+    // The module that holds this very function: the DLL when the library is one, the
+    // program when it is linked in statically. The reference count stays as it is.
+    HMODULE module = nullptr;
+    if (!::GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
+                                  GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                              reinterpret_cast<LPCSTR>(&getModuleFileName), &module))
+        return false;
+    char path[MAX_PATH + 1];
+    const DWORD capacity = static_cast<DWORD>(size < sizeof path ? size : sizeof path);
+    const DWORD length = ::GetModuleFileNameA(module, path, capacity);
+    // A length that fills the buffer means the path was cut: refuse a truncated path.
+    if (length == 0 || length >= capacity) return false;
+    std::memcpy(buffer, path, length);
+    buffer[length] = '\0';
+    return true;
+}
+
+namespace {
+
+bool isSeparator(char c) { return c == '\\' || c == '/'; }
+
+bool isFolder(const std::string& path) {
+    const DWORD attributes = ::GetFileAttributesA(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+// The absolute form of `path` with backslashes, as the shell's folder creation needs it.
+bool absolutePath(const std::string& path, std::string& absolute) {
+    std::string native = path;
+    for (char& c : native)
+        if (c == '/') c = '\\';
+    const DWORD needed = ::GetFullPathNameA(native.c_str(), 0, nullptr, nullptr);
+    if (needed == 0) return false;
+    std::unique_ptr<char[]> buffer(new char[needed]);
+    const DWORD length = ::GetFullPathNameA(native.c_str(), needed, buffer.get(), nullptr);
+    if (length == 0 || length >= needed) return false;
+    absolute.assign(buffer.get(), length);
+    return true;
+}
+
+// WriteFile in a loop until every byte is out.
+bool writeAll(HANDLE file, const char* data, std::size_t size) {
+    while (size > 0) {
+        const DWORD chunk = size > (1u << 30) ? (1u << 30) : static_cast<DWORD>(size);
+        DWORD written = 0;
+        if (!::WriteFile(file, data, chunk, &written, nullptr) || written == 0) return false;
+        data += written;
+        size -= written;
+    }
+    return true;
+}
+
+// Opens what `path` names, following links, with no access beyond its attributes.
+HANDLE openForAttributes(const std::string& path) {
+    return ::CreateFileA(path.c_str(), FILE_READ_ATTRIBUTES,
+                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                         OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+}
+
+// Whether an open handle is a file on a disk (no folder, device or pipe).
+bool isRegularFile(HANDLE file) {
+    if (::GetFileType(file) != FILE_TYPE_DISK) return false;
+    BY_HANDLE_FILE_INFORMATION info;
+    return ::GetFileInformationByHandle(file, &info) &&
+           !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+// The final path of the file a symbolic link names; false when it cannot be reached.
+bool linkTarget(const std::string& path, std::string& target) {
+    const HANDLE file = openForAttributes(path);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    char buffer[32768];
+    const DWORD length = ::GetFinalPathNameByHandleA(file, buffer, sizeof buffer, FILE_NAME_NORMALIZED);
+    const bool regular = isRegularFile(file);
+    ::CloseHandle(file);
+    if (!regular || length == 0 || length >= sizeof buffer) return false;
+    target.assign(buffer, length);
+    // "\\?\C:\..." names a drive path; "\\?\UNC\server\..." a share.
+    if (target.compare(0, 8, "\\\\?\\UNC\\") == 0) target = "\\" + target.substr(7);
+    else if (target.compare(0, 4, "\\\\?\\") == 0) target.erase(0, 4);
+    return true;
+}
+
+}  // namespace
+
+bool createFolders(const std::string& path) {
+    if (path.empty()) return false;
+    if (isFolder(path)) return true;
+    std::string absolute;
+    if (!absolutePath(path, absolute)) return false;
+    // Creates every missing parent too; without a window, default security. An existing
+    // folder (made meanwhile by someone else) is as good as a new one.
+    (void)::SHCreateDirectoryExA(nullptr, absolute.c_str(), nullptr);
+    return isFolder(absolute);
+}
+
+std::string parentFolder(const std::string& path) {
+    std::size_t slash = std::string::npos;
+    for (std::size_t i = path.size(); i-- > 0;) {
+        if (isSeparator(path[i])) {
+            slash = i;
+            break;
+        }
+    }
+    const bool drive = path.size() >= 2 && path[1] == ':' &&
+                       ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'));
+    if (slash == std::string::npos) return drive ? path.substr(0, 2) : ".";
+    if (slash == 0) return path.substr(0, 1);           // "\name"
+    if (drive && slash == 2) return path.substr(0, 3);  // "C:\name"
+    return path.substr(0, slash);
+}
+
+FileKind fileKind(const std::string& path) {
+    if (path.empty()) return FileKind::MISSING;
+    const HANDLE file = openForAttributes(path);
+    if (file == INVALID_HANDLE_VALUE) {
+        // Something that exists but cannot even be opened for its attributes.
+        const DWORD attributes = ::GetFileAttributesA(path.c_str());
+        if (attributes == INVALID_FILE_ATTRIBUTES) return FileKind::MISSING;
+        return (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT))
+                   ? FileKind::OTHER : FileKind::REGULAR;
+    }
+    const bool regular = isRegularFile(file);
+    ::CloseHandle(file);
+    return regular ? FileKind::REGULAR : FileKind::OTHER;
+}
+
+bool readFile(const std::string& path, std::size_t maxSize, std::string& bytes) {
+    if (path.empty()) return false;
+    // A folder cannot be opened this way; devices and pipes are refused by their type.
+    const HANDLE file = ::CreateFileA(path.c_str(), GENERIC_READ,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    LARGE_INTEGER size;
+    bool ok = isRegularFile(file) && ::GetFileSizeEx(file, &size) && size.QuadPart >= 0 &&
+              static_cast<unsigned long long>(size.QuadPart) <= maxSize;
+    if (ok) {
+        bytes.clear();
+        bytes.reserve(static_cast<std::size_t>(size.QuadPart));
+        char chunk[65536];
+        for (;;) {
+            DWORD got = 0;
+            if (!::ReadFile(file, chunk, sizeof chunk, &got, nullptr)) {
+                ok = false;
+                break;
+            }
+            if (got == 0) break;
+            if (bytes.size() + got > maxSize) {  // grew meanwhile
+                ok = false;
+                break;
+            }
+            bytes.append(chunk, got);
+        }
+    }
+    ::CloseHandle(file);
+    return ok;
+}
+
+namespace {
+std::atomic<unsigned> temporaryCounter{0};
+
+// Writes `bytes` to a new file at `temporary` (created exclusively) and flushes it to the
+// disk. False when the name is taken (`taken` set) or any step fails; on failure a file
+// that was created is removed.
+bool writeTemporary(const std::string& temporary, const std::string& bytes, bool& taken) {
+    taken = false;
+    const HANDLE file = ::CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        const DWORD error = ::GetLastError();
+        taken = error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS;
+        return false;
+    }
+    bool ok = writeAll(file, bytes.data(), bytes.size());
+    if (ok) ok = ::FlushFileBuffers(file) != 0;
+    if (!::CloseHandle(file)) ok = false;
+    if (!ok) ::DeleteFileA(temporary.c_str());
+    return ok;
+}
+
+// Whether the file at `path` can be renamed away now, as its replacement needs: false
+// while another program holds it open without sharing its deletion. Checked before
+// anything is written, so that such a file costs no temporary file (and no leftover of
+// the system's own replacement steps).
+bool canReplace(const std::string& path) {
+    const HANDLE file = ::CreateFileA(path.c_str(), DELETE | READ_CONTROL | FILE_READ_ATTRIBUTES,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return ::GetLastError() == ERROR_FILE_NOT_FOUND;
+    ::CloseHandle(file);
+    return true;
+}
+
+}  // namespace
+
+bool replaceFile(const std::string& path, const std::string& bytes) {
+    if (path.empty()) return false;
+
+    // The file to replace: the path itself, or the regular file a symbolic link names.
+    std::string target = path;
+    bool exists = false;
+    const DWORD attributes = ::GetFileAttributesA(path.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES) {
+        if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+            if (!linkTarget(path, target)) return false;  // dangling, or not a file
+        } else if (fileKind(path) != FileKind::REGULAR) {
+            return false;
+        }
+        exists = true;
+    } else {
+        const DWORD error = ::GetLastError();
+        if (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND) return false;
+    }
+
+    if (exists && !canReplace(target)) return false;
+    const std::string folder = parentFolder(target);
+    if (!createFolders(folder)) return false;
+
+    // A new file beside the target, created exclusively under a name nobody else uses.
+    std::string temporary;
+    bool written = false;
+    for (int attempt = 0; attempt < 100 && !written; ++attempt) {
+        char suffix[64];
+        std::snprintf(suffix, sizeof suffix, ".tmp-%lu-%u",
+                      static_cast<unsigned long>(::GetCurrentProcessId()),
+                      temporaryCounter.fetch_add(1) + static_cast<unsigned>(attempt));
+        temporary = target + suffix;
+        bool taken = false;
+        written = writeTemporary(temporary, bytes, taken);
+        if (!written && !taken) return false;
+    }
+    if (!written) return false;
+
+    // ReplaceFileA keeps the old file's attributes and security; it fails on a target that
+    // has vanished meanwhile, which the plain move then covers.
+    bool ok = false;
+    if (exists)
+        ok = ::ReplaceFileA(target.c_str(), temporary.c_str(), nullptr,
+                            REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr) != 0;
+    if (!ok && (!exists || ::GetLastError() == ERROR_FILE_NOT_FOUND))
+        ok = ::MoveFileExA(temporary.c_str(), target.c_str(),
+                           MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+    if (!ok) ::DeleteFileA(temporary.c_str());
+    return ok;
+}
+
+bool renameNoReplace(const std::string& from, const std::string& to) {
+    // Without MOVEFILE_REPLACE_EXISTING the move refuses an existing `to`; callers tell
+    // that from other failures by errno, as on POSIX.
+    if (::MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH)) return true;
+    switch (::GetLastError()) {
+        case ERROR_ALREADY_EXISTS:
+        case ERROR_FILE_EXISTS: errno = EEXIST; break;
+        case ERROR_FILE_NOT_FOUND:
+        case ERROR_PATH_NOT_FOUND: errno = ENOENT; break;
+        case ERROR_ACCESS_DENIED:
+        case ERROR_SHARING_VIOLATION: errno = EACCES; break;
+        default: errno = EIO; break;
+    }
+    return false;
+}
+
+namespace {
+
+// A stream over a new temporary file that the system deletes when it is closed. Binary:
+// the bytes are what the printer wrote, with no line-end translation.
+std::FILE* openScratchStream() {
+    char folder[MAX_PATH + 1];
+    const DWORD length = ::GetTempPathA(sizeof folder, folder);
+    if (length == 0 || length >= sizeof folder) return nullptr;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        char name[MAX_PATH + 64];
+        std::snprintf(name, sizeof name, "%stervox-%lu-%u.tmp", folder,
+                      static_cast<unsigned long>(::GetCurrentProcessId()),
+                      temporaryCounter.fetch_add(1));
+        const HANDLE file = ::CreateFileA(
+            name, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+            FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+        if (file == INVALID_HANDLE_VALUE) {
+            if (::GetLastError() == ERROR_FILE_EXISTS) continue;
+            return nullptr;
+        }
+        const int fd = ::_open_osfhandle(reinterpret_cast<intptr_t>(file), _O_RDWR | _O_BINARY);
+        if (fd < 0) {
+            ::CloseHandle(file);
+            return nullptr;
+        }
+        std::FILE* stream = ::_fdopen(fd, "w+b");
+        if (!stream) ::_close(fd);
+        return stream;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+bool printToMemory(bool (*print)(std::FILE* stream, const void* context), const void* context,
+                   std::string& bytes) {
+    std::FILE* stream = openScratchStream();
+    if (!stream) return false;
+    bool ok = print(stream, context);
+    if (std::fflush(stream) != 0 || std::ferror(stream)) ok = false;
+    std::string read;
+    if (ok && std::fseek(stream, 0, SEEK_SET) == 0) {
+        char chunk[65536];
+        std::size_t got;
+        while ((got = std::fread(chunk, 1, sizeof chunk, stream)) > 0) read.append(chunk, got);
+        if (std::ferror(stream)) ok = false;
+    } else {
+        ok = false;
+    }
+    if (std::fclose(stream) != 0) ok = false;
+    if (ok) bytes.swap(read);
+    return ok;
+}
+
+// Numbers go through the runtime's C99 conversions (the same ones `std::sscanf` and
+// `std::snprintf` name in this build), so that a file reads and writes as it does on
+// every other platform: "inf", "nan", hexadecimal floats and out-of-range integers
+// included. Those conversions take the decimal point from the process locale, and the
+// runtime offers no locale of the thread's own; so the texts are translated instead: in
+// a locale whose decimal point is not ".", the "." of the text becomes the locale's point
+// on the way in (and the locale's own point a character that ends a number), and the
+// locale's point becomes "." on the way out.
+namespace {
+
+char localeDecimalPoint() {
+    const lconv* conventions = std::localeconv();
+    if (!conventions || !conventions->decimal_point) return '.';
+    const char* point = conventions->decimal_point;
+    return point[0] != '\0' && point[1] == '\0' ? point[0] : '.';
+}
+
+// `text` as the current locale must see it to read what the "C" locale reads.
+std::string toLocaleText(const char* text, char point) {
+    std::string translated = text;
+    for (char& c : translated) {
+        if (c == '.') c = point;
+        else if (c == point) c = '\x01';  // never part of a number
+    }
+    return translated;
+}
+
+}  // namespace
+
+bool scanInt(const char* text, int& value) {
+    if (!text) return false;
+    int read = 0;
+    if (std::sscanf(text, "%d", &read) != 1) return false;  // no decimal point involved
+    value = read;
+    return true;
+}
+
+bool scanDouble(const char* text, double& value) {
+    if (!text) return false;
+    const char point = localeDecimalPoint();
+    const std::string translated = point == '.' ? std::string() : toLocaleText(text, point);
+    double read = 0;
+    if (std::sscanf(point == '.' ? text : translated.c_str(), "%lf", &read) != 1) return false;
+    value = read;
+    return true;
+}
+
+std::string formatFixed(double value) {
+    char buffer[512];  // the largest double in "%f" has 309 digits before the point
+    const int length = std::snprintf(buffer, sizeof buffer, "%f", value);
+    if (length < 0) return std::string();
+    std::string text(buffer, static_cast<std::size_t>(length) < sizeof buffer
+                                 ? static_cast<std::size_t>(length) : sizeof buffer - 1);
+    const char point = localeDecimalPoint();
+    if (point != '.') {
+        const std::size_t at = text.find(point);
+        if (at != std::string::npos) text[at] = '.';
+    }
+    return text;
+}
+
+std::string timestamp() {
+    const std::time_t now = std::time(nullptr);
+    std::tm parts;
+    if (::gmtime_s(&parts, &now) != 0) return "00000000T000000";
+    char buffer[32];
+    std::strftime(buffer, sizeof buffer, "%Y%m%dT%H%M%S", &parts);
+    return buffer;
+}
+
+}  // namespace platform
+}  // namespace internal
+}  // namespace tervox

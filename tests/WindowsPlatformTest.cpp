@@ -1,0 +1,198 @@
+// The Windows platform layer against the system itself: which module names the library,
+// how the environment matches names, how folders are made and files replaced.
+#include "platform/Platform.h"
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <cerrno>
+#include <clocale>
+#include <string>
+#include <vector>
+
+#include "TestUtil.h"
+
+namespace platform = tervox::internal::platform;
+using tervox::test::fileExists;
+using tervox::test::listFolder;
+using tervox::test::readFile;
+using tervox::test::ScopedEnv;
+
+namespace {
+
+class WindowsPlatformTest : public tervox::test::TempDirTest {};
+
+std::string moduleFileName(HMODULE module) {
+    char path[MAX_PATH + 1];
+    const DWORD length = ::GetModuleFileNameA(module, path, sizeof path);
+    return std::string(path, length);
+}
+
+// The DLL names itself, not the program that loaded it; linked in statically, the
+// library is part of the program and names that.
+TEST(WindowsPlatform, ModulePathIsTheModuleThatHoldsTheLibrary) {
+    const HMODULE dll = ::LoadLibraryA(tervox::test::SHARED_LIBRARY_FILE);
+    ASSERT_NE(dll, nullptr) << ::GetLastError();
+    using Function = const char* (*)();
+    const auto dllPath = reinterpret_cast<Function>(reinterpret_cast<void*>(
+        ::GetProcAddress(dll, "_ZN6tervox8internal8PathUtil17getCurrentDllPathEv")));
+    ASSERT_NE(dllPath, nullptr);
+    EXPECT_EQ(std::string(dllPath()), moduleFileName(dll));
+    EXPECT_NE(std::string(dllPath()), moduleFileName(nullptr));
+    EXPECT_TRUE(tervox::test::isAbsolutePath(dllPath())) << dllPath();
+
+    char buffer[platform::MODULE_PATH_CAPACITY] = "unchanged";
+    ASSERT_TRUE(platform::getModuleFileName(buffer, sizeof buffer));
+    EXPECT_EQ(std::string(buffer), moduleFileName(nullptr));
+
+    char small[8] = "keep";
+    EXPECT_FALSE(platform::getModuleFileName(small, sizeof small)) << "a cut path is refused";
+    EXPECT_STREQ(small, "keep");
+    ::FreeLibrary(dll);
+}
+
+TEST_F(WindowsPlatformTest, EnvironmentNamesIgnoreCase) {
+    ScopedEnv variable("TERVOX_PROBE", "C:\\Probe");
+    std::string value = "unchanged";
+    for (const char* name : {"TERVOX_PROBE", "tervox_probe", "Tervox_Probe"}) {
+        EXPECT_TRUE(platform::getEnvironment(name, value)) << name;
+        EXPECT_EQ(value, "C:\\Probe") << name;
+    }
+    ScopedEnv unset("tervox_probe", std::nullopt);
+    value = "unchanged";
+    EXPECT_FALSE(platform::getEnvironment("TERVOX_PROBE", value));
+    EXPECT_FALSE(platform::getEnvironment("", value));
+    EXPECT_FALSE(platform::getEnvironment(nullptr, value));
+    EXPECT_EQ(value, "unchanged");
+
+    const std::string longValue(5000, 'x');  // far beyond a first guess of a buffer
+    ScopedEnv big("TERVOX_PROBE", longValue);
+    ASSERT_TRUE(platform::getEnvironment("tervox_probe", value));
+    EXPECT_EQ(value, longValue);
+}
+
+TEST_F(WindowsPlatformTest, FoldersAreMadeFromRelativeAndMixedPaths) {
+    EXPECT_TRUE(platform::createFolders(root + "/mixed\\slashes/and\\more"));
+    EXPECT_TRUE(fileExists(root + "\\mixed\\slashes\\and\\more"));
+
+    char previous[MAX_PATH + 1];
+    ASSERT_NE(::GetCurrentDirectoryA(sizeof previous, previous), 0u);
+    ASSERT_TRUE(::SetCurrentDirectoryA(root.c_str()));
+    const bool relative = platform::createFolders("relative\\a\\b");
+    ::SetCurrentDirectoryA(previous);
+    EXPECT_TRUE(relative);
+    EXPECT_TRUE(fileExists(root + "\\relative\\a\\b"));
+
+    EXPECT_TRUE(platform::createFolders(root)) << "an existing folder";
+    tervox::test::writeFile(root + "\\file", "x");
+    EXPECT_FALSE(platform::createFolders(root + "\\file\\below"));
+    EXPECT_FALSE(platform::createFolders(""));
+}
+
+TEST(WindowsPlatform, ParentFolderKnowsDrivesAndBothSeparators) {
+    const struct {
+        const char* path;
+        const char* parent;
+    } rows[] = {
+        {"C:\\Users\\x\\Tervox\\Settings.xml", "C:\\Users\\x\\Tervox"},
+        {"C:\\Settings.xml", "C:\\"},
+        {"C:Settings.xml", "C:"},
+        {"\\Settings.xml", "\\"},
+        {"a/b\\Settings.xml", "a/b"},
+        {"a\\b/Settings.xml", "a\\b"},
+        {"Settings.xml", "."},
+    };
+    for (const auto& row : rows) EXPECT_EQ(platform::parentFolder(row.path), row.parent) << row.path;
+}
+
+TEST_F(WindowsPlatformTest, ReplaceWritesNewAndExistingFilesAndLeavesNoTemporaryFile) {
+    const std::string path = root + "\\new\\folder\\Settings.xml";
+    ASSERT_TRUE(platform::replaceFile(path, "first\n"));
+    EXPECT_EQ(readFile(path), "first\n") << "no line-end translation";
+    ASSERT_TRUE(platform::replaceFile(path, std::string("second\0\r\n", 9)));
+    EXPECT_EQ(readFile(path), std::string("second\0\r\n", 9));
+    ASSERT_TRUE(platform::replaceFile(path, ""));
+    EXPECT_EQ(readFile(path), "");
+    EXPECT_EQ(listFolder(root + "\\new\\folder"), std::vector<std::string>{"Settings.xml"});
+
+    EXPECT_FALSE(platform::replaceFile(root + "\\new", "x")) << "a folder is never replaced";
+    EXPECT_EQ(listFolder(root + "\\new"), std::vector<std::string>{"folder"});
+    EXPECT_FALSE(platform::replaceFile("", "x"));
+}
+
+// A file that another program holds open without sharing cannot be replaced: the old
+// file stays whole and the temporary file is removed.
+TEST_F(WindowsPlatformTest, FailedReplaceKeepsTheOldFile) {
+    const std::string path = root + "\\Settings.xml";
+    tervox::test::writeFile(path, "old");
+    const HANDLE held = ::CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    const bool replaced = platform::replaceFile(path, "new");
+    ::CloseHandle(held);
+    EXPECT_FALSE(replaced);
+    EXPECT_EQ(readFile(path), "old");
+    EXPECT_EQ(listFolder(root), (std::vector<std::string>{"Settings.xml", "all", "home", "user"}));
+    EXPECT_TRUE(platform::replaceFile(path, "new")) << "once the file is free again";
+    EXPECT_EQ(readFile(path), "new");
+}
+
+TEST_F(WindowsPlatformTest, FileKindsAndReading) {
+    tervox::test::writeFile(root + "\\file", std::string("a\r\nb\0c", 6));
+    EXPECT_EQ(platform::fileKind(root + "\\file"), platform::FileKind::REGULAR);
+    EXPECT_EQ(platform::fileKind(root + "\\user"), platform::FileKind::OTHER);
+    EXPECT_EQ(platform::fileKind(root + "\\missing"), platform::FileKind::MISSING);
+    EXPECT_EQ(platform::fileKind("NUL"), platform::FileKind::OTHER) << "a device";
+
+    std::string bytes;
+    ASSERT_TRUE(platform::readFile(root + "\\file", 100, bytes));
+    EXPECT_EQ(bytes, std::string("a\r\nb\0c", 6)) << "read as stored";
+    EXPECT_FALSE(platform::readFile(root + "\\file", 5, bytes)) << "over the limit";
+    EXPECT_FALSE(platform::readFile(root + "\\user", 100, bytes));
+    EXPECT_FALSE(platform::readFile("NUL", 100, bytes));
+    EXPECT_FALSE(platform::readFile(root + "\\missing", 100, bytes));
+}
+
+TEST_F(WindowsPlatformTest, RenameNeverReplaces) {
+    tervox::test::writeFile(root + "\\from", "from");
+    tervox::test::writeFile(root + "\\taken", "taken");
+    errno = 0;
+    EXPECT_FALSE(platform::renameNoReplace(root + "\\from", root + "\\taken"));
+    EXPECT_EQ(errno, EEXIST);
+    EXPECT_EQ(readFile(root + "\\taken"), "taken");
+    errno = 0;
+    EXPECT_FALSE(platform::renameNoReplace(root + "\\missing", root + "\\elsewhere"));
+    EXPECT_EQ(errno, ENOENT);
+    EXPECT_TRUE(platform::renameNoReplace(root + "\\from", root + "\\free"));
+    EXPECT_EQ(readFile(root + "\\free"), "from");
+    EXPECT_FALSE(fileExists(root + "\\from"));
+}
+
+bool printLines(std::FILE* stream, const void*) {
+    return std::fputs("one\ntwo\n", stream) >= 0;
+}
+
+TEST(WindowsPlatform, PrintedBytesAreKeptAsWritten) {
+    std::string bytes;
+    ASSERT_TRUE(platform::printToMemory(printLines, nullptr, bytes));
+    EXPECT_EQ(bytes, "one\ntwo\n");
+}
+
+TEST(WindowsPlatform, NumbersIgnoreACommaLocale) {
+    tervox::test::ScopedCommaLocale comma;
+    if (!comma.active()) GTEST_SKIP() << "no locale with a decimal comma";
+    const struct {
+        const char* text;
+        bool ok;
+        double value;
+    } rows[] = {{"1.5", true, 1.5}, {"1,5", true, 1.0}, {"-.25e1", true, -2.5}, {",5", false, 0}};
+    for (const auto& row : rows) {
+        double value = 0;
+        EXPECT_EQ(platform::scanDouble(row.text, value), row.ok) << row.text;
+        EXPECT_EQ(value, row.value) << row.text;
+    }
+    EXPECT_EQ(platform::formatFixed(-2.5), "-2.500000");
+}
+
+}  // namespace
