@@ -1,6 +1,7 @@
 // The Windows platform layer against the system itself: which module names the library,
 // how the environment matches names, how folders are made and files replaced.
 #include "platform/Platform.h"
+#include "platform/FaultInjection.h"
 
 #include <gtest/gtest.h>
 
@@ -138,6 +139,54 @@ TEST_F(WindowsPlatformTest, FailedReplaceKeepsTheOldFile) {
     EXPECT_EQ(readFile(path), "new");
 }
 
+// Records the calls of a replacement and fails the one numbered `failAt` (none: -1);
+// writes are cut short, so that a file takes several.
+struct Injector {
+    static std::vector<platform::fault::Call> calls;
+    static long failAt;
+    static int hook(platform::fault::Call call, std::size_t& size) {
+        const long index = static_cast<long>(calls.size());
+        calls.push_back(call);
+        if (call == platform::fault::Call::WRITE && size > 16) size = 16;
+        return index == failAt ? EIO : 0;
+    }
+};
+std::vector<platform::fault::Call> Injector::calls;
+long Injector::failAt = -1;
+
+// Every call of the replacement of an old file, and of the writing of a new one in a
+// missing folder, failed in turn: the result is false, the old file (or nothing) is
+// there, no temporary file is left, and the next replacement succeeds.
+TEST_F(WindowsPlatformTest, EveryFailedCallOfAReplacementLeavesTheOldState) {
+    const std::string bytes(100, 'n');
+    for (const bool existing : {true, false}) {
+        for (long failAt = 0;; ++failAt) {
+            const std::string folder = root + "\\case-" + std::to_string(existing) + "-" +
+                                       std::to_string(failAt);
+            const std::string path = folder + "\\Settings.xml";
+            if (existing) putFile(path, "old");
+            Injector::calls.clear();
+            Injector::failAt = failAt;
+            platform::fault::setHook(&Injector::hook);
+            const bool replaced = platform::replaceFile(path, bytes);
+            platform::fault::setHook(nullptr);
+            if (failAt >= static_cast<long>(Injector::calls.size())) {  // no call was failed
+                EXPECT_TRUE(replaced) << failAt;
+                EXPECT_GT(failAt, 4) << "open, writes, flush, close, rename";
+                break;
+            }
+            EXPECT_FALSE(replaced) << existing << " " << failAt;
+            if (existing) EXPECT_EQ(readFile(path), "old") << failAt;
+            else EXPECT_FALSE(fileExists(path)) << failAt;
+            EXPECT_EQ(listFolder(folder),
+                      existing ? std::vector<std::string>{"Settings.xml"} : std::vector<std::string>{})
+                << existing << " " << failAt;
+            EXPECT_TRUE(platform::replaceFile(path, bytes)) << failAt;
+            EXPECT_EQ(readFile(path), bytes) << failAt;
+        }
+    }
+}
+
 TEST_F(WindowsPlatformTest, FileKindsAndReading) {
     tervox::test::writeFile(root + "\\file", std::string("a\r\nb\0c", 6));
     EXPECT_EQ(platform::fileKind(root + "\\file"), platform::FileKind::REGULAR);
@@ -167,6 +216,17 @@ TEST_F(WindowsPlatformTest, RenameNeverReplaces) {
     EXPECT_TRUE(platform::renameNoReplace(root + "\\from", root + "\\free"));
     EXPECT_EQ(readFile(root + "\\free"), "from");
     EXPECT_FALSE(fileExists(root + "\\from"));
+
+    Injector::calls.clear();
+    Injector::failAt = 0;
+    platform::fault::setHook(&Injector::hook);
+    errno = 0;
+    const bool renamed = platform::renameNoReplace(root + "\\free", root + "\\other");
+    const int error = errno;
+    platform::fault::setHook(nullptr);
+    EXPECT_FALSE(renamed);
+    EXPECT_EQ(error, EIO) << "an injected failure";
+    EXPECT_EQ(readFile(root + "\\free"), "from");
 }
 
 bool printLines(std::FILE* stream, const void*) {

@@ -1,6 +1,7 @@
 // Windows implementation of the platform layer. Paths are 8-bit texts in the process's
 // code page and go to the ANSI ("A") forms of the system calls.
 #include "platform/Platform.h"
+#include "platform/FaultInjection.h"
 
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
@@ -101,9 +102,12 @@ bool absolutePath(const std::string& path, std::string& absolute) {
 // WriteFile in a loop until every byte is out.
 bool writeAll(HANDLE file, const char* data, std::size_t size) {
     while (size > 0) {
-        const DWORD chunk = size > (1u << 30) ? (1u << 30) : static_cast<DWORD>(size);
+        std::size_t chunk = size > (1u << 30) ? (1u << 30) : size;
+        if (fault::injected(fault::Call::WRITE, chunk)) return false;
+        if (chunk == 0 || chunk > size) chunk = size;
         DWORD written = 0;
-        if (!::WriteFile(file, data, chunk, &written, nullptr) || written == 0) return false;
+        if (!::WriteFile(file, data, static_cast<DWORD>(chunk), &written, nullptr) || written == 0)
+            return false;
         data += written;
         size -= written;
     }
@@ -150,6 +154,7 @@ bool createFolders(const std::string& path) {
     if (!absolutePath(path, absolute)) return false;
     // Creates every missing parent too; without a window, default security. An existing
     // folder (made meanwhile by someone else) is as good as a new one.
+    if (fault::injected(fault::Call::MAKE_FOLDER)) return false;
     (void)::SHCreateDirectoryExA(nullptr, absolute.c_str(), nullptr);
     return isFolder(absolute);
 }
@@ -225,6 +230,7 @@ std::atomic<unsigned> temporaryCounter{0};
 // that was created is removed.
 bool writeTemporary(const std::string& temporary, const std::string& bytes, bool& taken) {
     taken = false;
+    if (fault::injected(fault::Call::OPEN)) return false;
     const HANDLE file = ::CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                       FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
@@ -233,7 +239,8 @@ bool writeTemporary(const std::string& temporary, const std::string& bytes, bool
         return false;
     }
     bool ok = writeAll(file, bytes.data(), bytes.size());
-    if (ok) ok = ::FlushFileBuffers(file) != 0;
+    if (ok) ok = !fault::injected(fault::Call::FSYNC) && ::FlushFileBuffers(file) != 0;
+    if (fault::injected(fault::Call::CLOSE)) ok = false;  // the handle is closed all the same
     if (!::CloseHandle(file)) ok = false;
     if (!ok) ::DeleteFileA(temporary.c_str());
     return ok;
@@ -294,11 +301,12 @@ bool replaceFile(const std::string& path, const std::string& bytes) {
 
     // ReplaceFileA keeps the old file's attributes and security; it fails on a target that
     // has vanished meanwhile, which the plain move then covers.
+    const bool faulted = fault::injected(fault::Call::RENAME) != 0;
     bool ok = false;
-    if (exists)
+    if (exists && !faulted)
         ok = ::ReplaceFileA(target.c_str(), temporary.c_str(), nullptr,
                             REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr) != 0;
-    if (!ok && (!exists || ::GetLastError() == ERROR_FILE_NOT_FOUND))
+    if (!ok && !faulted && (!exists || ::GetLastError() == ERROR_FILE_NOT_FOUND))
         ok = ::MoveFileExA(temporary.c_str(), target.c_str(),
                            MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
     if (!ok) ::DeleteFileA(temporary.c_str());
@@ -308,6 +316,10 @@ bool replaceFile(const std::string& path, const std::string& bytes) {
 bool renameNoReplace(const std::string& from, const std::string& to) {
     // Without MOVEFILE_REPLACE_EXISTING the move refuses an existing `to`; callers tell
     // that from other failures by errno, as on POSIX.
+    if (const int error = fault::injected(fault::Call::LINK)) {
+        errno = error;
+        return false;
+    }
     if (::MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH)) return true;
     switch (::GetLastError()) {
         case ERROR_ALREADY_EXISTS:
