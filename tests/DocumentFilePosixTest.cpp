@@ -24,12 +24,7 @@ namespace {
 
 class DocumentFilePosixTest : public tervox::test::TempDirTest {
 protected:
-    TiXmlDocument parsed(const std::string& text) {
-        TiXmlDocument document;
-        document.Parse(text.c_str());
-        EXPECT_FALSE(document.Error()) << document.ErrorDesc();
-        return document;
-    }
+    TiXmlDocument parsed(const std::string& text) { return tervox::test::parsedDocument(text); }
     mode_t modeOf(const std::string& path) {
         struct stat st;
         EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;

@@ -19,12 +19,7 @@ namespace {
 
 class DocumentFileTest : public tervox::test::TempDirTest {
 protected:
-    TiXmlDocument parsed(const std::string& text) {
-        TiXmlDocument document;
-        document.Parse(text.c_str());
-        EXPECT_FALSE(document.Error()) << document.ErrorDesc();
-        return document;
-    }
+    TiXmlDocument parsed(const std::string& text) { return tervox::test::parsedDocument(text); }
 };
 
 TEST_F(DocumentFileTest, WritesExactlyWhatTinyXmlPrints) {

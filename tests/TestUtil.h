@@ -241,6 +241,14 @@ private:
     std::vector<std::unique_ptr<ScopedEnv>> env_;
 };
 
+// A document parsed from `text`; a parse error fails the calling test.
+inline TiXmlDocument parsedDocument(const std::string& text) {
+    TiXmlDocument document;
+    document.Parse(text.c_str());
+    EXPECT_FALSE(document.Error()) << document.ErrorDesc();
+    return document;
+}
+
 // The path of a fixture file under tests/data.
 inline std::string dataFile(const std::string& name) {
     return std::string(TERVOX_TEST_DATA_DIR) + "/" + name;

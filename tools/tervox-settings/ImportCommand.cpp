@@ -91,10 +91,8 @@ int runImport(const GlobalOptions& global, const ImportOptions& options) {
     }
     // First on a session that writes nothing: any error leaves every file as it was.
     Failure failure;
-    std::unique_ptr<Session> trial = Session::openForReading(global.file, failure);
-    if (trial && !trial->hasFile())
-        failure = {"", "no settings file at any location (tervox-settings init makes one)"};
-    if (!trial || !trial->hasFile()) {
+    std::unique_ptr<Session> trial = Session::openExistingForReading(global.file, failure);
+    if (!trial) {
         printError(failure);
         return EXIT_FAILED;
     }

@@ -156,4 +156,14 @@ TrackerSettings& Session::tracker() {
 }
 UserSettings& Session::user() { return static_cast<UserSettings&>(section(SettingsBase::TYPE_USER)); }
 
+std::unique_ptr<Session> Session::openExistingForReading(const std::optional<std::string>& file,
+                                                         Failure& failure) {
+    std::unique_ptr<Session> session = openForReading(file, failure);
+    if (session && !session->hasFile()) {
+        failure = {"", "no settings file at any location (tervox-settings init makes one)"};
+        session.reset();
+    }
+    return session;
+}
+
 }  // namespace tool

@@ -64,6 +64,11 @@ public:
     static std::unique_ptr<Session> openForReading(const std::optional<std::string>& file,
                                                    Failure& failure);
 
+    // As openForReading, but a session without a file is a failure too (set and import
+    // need a file to change): null, with `failure` saying so and pointing to init.
+    static std::unique_ptr<Session> openExistingForReading(const std::optional<std::string>& file,
+                                                           Failure& failure);
+
     // Opens `file`, or lets the library walk the locations as a host does. A failure when
     // no file loads: there is nothing to change yet (init makes one).
     static std::unique_ptr<Session> openForWriting(const std::optional<std::string>& file,

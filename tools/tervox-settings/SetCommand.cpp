@@ -26,10 +26,8 @@ int runSet(const GlobalOptions& global, const SetOptions& options) {
     // The value is tried on a session that writes nothing, so that a refused value leaves
     // every file as it was, also the copy a host's walk might make.
     Failure failure;
-    std::unique_ptr<Session> trial = Session::openForReading(global.file, failure);
-    if (trial && !trial->hasFile())
-        failure = {"", "no settings file at any location (tervox-settings init makes one)"};
-    if (!trial || !trial->hasFile()) {
+    std::unique_ptr<Session> trial = Session::openExistingForReading(global.file, failure);
+    if (!trial) {
         printError(failure);
         return EXIT_FAILED;
     }
