@@ -1,6 +1,6 @@
 // The saving and loading of a document where it meets POSIX file kinds and limits:
 // permissions, symbolic links, FIFOs and a write that runs out of room.
-#include "document/DocumentFile.h"
+#include "file/DocumentFile.h"
 
 #include <gtest/gtest.h>
 #include <tinyxml.h>

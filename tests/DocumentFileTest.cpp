@@ -1,4 +1,4 @@
-#include "document/DocumentFile.h"
+#include "file/DocumentFile.h"
 
 #include <gtest/gtest.h>
 #include <tinyxml.h>

@@ -1,7 +1,7 @@
 // Tests of DocumentScan: the scan must count at least the nesting and the attributes
 // TinyXML's parser reaches on the same text (exactly that much, where TinyXML keeps
 // inside the text), and refuse text TinyXML would read past the end of.
-#include "document/DocumentScan.h"
+#include "file/DocumentScan.h"
 
 #include <gtest/gtest.h>
 #include <tinyxml.h>
@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "document/DocumentFile.h"
+#include "file/DocumentFile.h"
 
 namespace tervox {
 namespace internal {

@@ -12,7 +12,7 @@
 #include <tervox/TrackerSettings.h>
 #include <tervox/UserSettings.h>
 
-#include "document/DocumentFile.h"
+#include "file/DocumentFile.h"
 #include "platform/Platform.h"
 
 namespace tervox {

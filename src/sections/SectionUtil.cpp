@@ -5,7 +5,7 @@
 #include <tervox/StringUtil.h>
 #include <tervox/TiXmlUtil.h>
 
-#include "document/DocumentFile.h"
+#include "file/DocumentFile.h"
 #include "util/ValueText.h"
 
 namespace tervox {

@@ -5,7 +5,7 @@
 // TinyXML gives up. TinyXML stops at its first error, so the scan stops there too: nothing
 // beyond can nest deeper or add attributes. Bytes are classified with the same C library
 // calls TinyXML makes, so the scan follows it in whatever locale the host has set.
-#include "document/DocumentScan.h"
+#include "file/DocumentScan.h"
 
 #include <tinyxml.h>
 

@@ -1,7 +1,7 @@
 // Reading and writing whole settings documents: the bounded, checked load of a file into
 // a TiXmlDocument and the atomic, checked write of a document to its file.
-#ifndef TERVOX_DOCUMENT_DOCUMENTFILE_H
-#define TERVOX_DOCUMENT_DOCUMENTFILE_H
+#ifndef TERVOX_FILE_DOCUMENTFILE_H
+#define TERVOX_FILE_DOCUMENTFILE_H
 
 #include <cstddef>
 #include <string>

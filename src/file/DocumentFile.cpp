@@ -1,8 +1,8 @@
-#include "document/DocumentFile.h"
+#include "file/DocumentFile.h"
 
 #include <tinyxml.h>
 
-#include "document/DocumentScan.h"
+#include "file/DocumentScan.h"
 #include "platform/Platform.h"
 
 namespace tervox {

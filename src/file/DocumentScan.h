@@ -2,8 +2,8 @@
 // parses, prints, copies and destroys recursively and adds attributes in quadratic time,
 // so a file nested too deep or with too many attributes on one element would overflow the
 // host's stack or stall it.
-#ifndef TERVOX_DOCUMENT_DOCUMENTSCAN_H
-#define TERVOX_DOCUMENT_DOCUMENTSCAN_H
+#ifndef TERVOX_FILE_DOCUMENTSCAN_H
+#define TERVOX_FILE_DOCUMENTSCAN_H
 
 #include <cstddef>
 

@@ -1,0 +1,23 @@
+# tervox_own_target(target): what every target of the project itself gets, privately: the
+# project's warnings, and the sanitizers named by TERVOX_SANITIZE (compiled in and linked).
+function(tervox_own_target target)
+  if(MSVC)
+    target_compile_options(${target} PRIVATE /W4)
+    if(TERVOX_WERROR)
+      target_compile_options(${target} PRIVATE /WX)
+    endif()
+  else()
+    target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic)
+    if(TERVOX_WERROR)
+      target_compile_options(${target} PRIVATE -Werror)
+    endif()
+  endif()
+  if(TERVOX_SANITIZE)
+    target_compile_options(${target} PRIVATE
+      -fsanitize=${TERVOX_SANITIZE} -fno-omit-frame-pointer -fno-sanitize-recover=all)
+    get_target_property(type ${target} TYPE)
+    if(NOT type STREQUAL "OBJECT_LIBRARY" AND NOT type STREQUAL "STATIC_LIBRARY")
+      target_link_options(${target} PRIVATE -fsanitize=${TERVOX_SANITIZE})
+    endif()
+  endif()
+endfunction()
