@@ -64,6 +64,18 @@ bool DisplaySettings::addDisplay(const DisplayData& display) {
     return true;
 }
 
+bool DisplaySettings::setDisplayByIndex(unsigned int index, const DisplayData& display) {
+    if (index >= displays.size()) return false;
+    if (display.id != displays[index].id) {
+        for (const DisplayData& existing : displays)
+            if (existing.id == display.id) return false;
+    }
+    displays[index] = display;
+    displays[index].name[sizeof(display.name) - 1] = '\0';
+    dirty = true;
+    return true;
+}
+
 bool DisplaySettings::removeDisplayByIndex(unsigned int index) {
     if (index >= displays.size()) return false;
     displays.erase(displays.begin() + index);

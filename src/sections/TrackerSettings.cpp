@@ -165,6 +165,13 @@ bool TrackerSettings::removeDevice(const char* name) {
     return index >= 0 && removeDeviceByIndex(static_cast<unsigned int>(index));
 }
 
+bool TrackerSettings::setDeviceByIndex(unsigned int index, const TrackerDeviceInfo& device) {
+    if (index >= devices.size()) return false;
+    devices[index] = device;
+    dirty = true;
+    return true;
+}
+
 int TrackerSettings::findDeviceIndex(const char* name) const {
     if (!name) return -1;
     for (std::size_t i = 0; i < devices.size(); ++i)
