@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "file/DocumentFile.h"
-#include "platform/FileSharing.h"
+#include "platform/Platform.h"
 #include "platform/Platform.h"
 
 namespace tervox {
@@ -25,7 +25,7 @@ struct SettingsWatcher::State {
     bool look() {
         std::string bytes;
         const bool readable = platform::fileKind(path) == platform::FileKind::REGULAR &&
-                              platform::readFile(path, MAX_FILE_SIZE, bytes);
+                              platform::readFile(path, MAX_FILE_SIZE, bytes).ok();
         const std::size_t now = readable ? std::hash<std::string_view>()(bytes) : 0;
         if (readable == exists && now == hash) return false;
         exists = readable;

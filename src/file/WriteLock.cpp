@@ -11,19 +11,21 @@ std::string WriteLock::lockPath(const std::string& path) {
     return platform::replacedFile(path) + ".lock";
 }
 
-WriteLock::Result WriteLock::acquire(const std::string& path, int waitMilliseconds) {
+platform::Status WriteLock::acquire(const std::string& path, int waitMilliseconds) {
     const std::string lock = lockPath(path);
-    if (!platform::createFolders(platform::parentFolder(lock))) return Result::FAILED;
-    if (!file_.open(lock)) return Result::FAILED;
+    platform::Status status = platform::createFolders(platform::parentFolder(lock));
+    if (status.ok()) status = file_.open(lock);
+    if (!status.ok()) return status;
 
     platform::FileStamp seen = platform::stampFile(path);
     std::int64_t deadline = platform::steadyMilliseconds() + std::max(waitMilliseconds, 0);
     int pause = 1;
     for (;;) {
-        switch (file_.tryLock()) {
-            case platform::LockFile::Result::LOCKED: return Result::LOCKED;
-            case platform::LockFile::Result::FAILED: file_.close(); return Result::FAILED;
-            case platform::LockFile::Result::HELD: break;
+        status = file_.tryLock();
+        if (status.ok()) return status;
+        if (status.code() != platform::StatusCode::BUSY) {
+            file_.close();
+            return status;
         }
         const std::int64_t now = platform::steadyMilliseconds();
         const platform::FileStamp stamp = platform::stampFile(path);
@@ -33,7 +35,7 @@ WriteLock::Result WriteLock::acquire(const std::string& path, int waitMillisecon
         }
         if (now >= deadline) {
             file_.close();
-            return Result::BUSY;
+            return status;
         }
         platform::sleepMilliseconds(static_cast<int>(std::min<std::int64_t>(pause, deadline - now)));
         pause = std::min(pause * 2, 16);

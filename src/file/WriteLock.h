@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "platform/FileSharing.h"
+#include "platform/Platform.h"
 
 namespace tervox {
 namespace internal {
@@ -17,22 +17,18 @@ constexpr int DEFAULT_LOCK_WAIT = 5000;
 
 class WriteLock {
 public:
-    enum class Result {
-        LOCKED,  // held until this object is destroyed or released
-        BUSY,    // another program held it, and the file did not change, for the whole wait
-        FAILED,  // the lock file cannot be made or locked (the folder is not writable, ...)
-    };
-
     WriteLock() = default;
     WriteLock(const WriteLock&) = delete;
     WriteLock& operator=(const WriteLock&) = delete;
 
     // Takes the lock of the settings file at `path`, creating its folder and the lock file
-    // where missing. While another program holds it, tries again every few milliseconds,
-    // for up to `waitMilliseconds`; each time the file itself changes meanwhile (another
-    // save came through) the wait starts again, so that a queue of savers never makes a
-    // save fail, only a holder that keeps the lock that long without writing.
-    Result acquire(const std::string& path, int waitMilliseconds);
+    // where missing; OK when it holds it (until this object is destroyed or released).
+    // While another program holds it, tries again every few milliseconds, for up to
+    // `waitMilliseconds`; each time the file itself changes meanwhile (another save came
+    // through) the wait starts again, so that a queue of savers never makes a save fail,
+    // only a holder that keeps the lock that long without writing: then BUSY. Otherwise
+    // why the lock file cannot be made or locked (a folder that is not writable, ...).
+    platform::Status acquire(const std::string& path, int waitMilliseconds);
 
     // Releases the lock (also done by the destructor).
     void release() { file_.close(); }

@@ -15,7 +15,7 @@
 #include <tervox/UserSettings.h>
 
 #include "file/WriteLock.h"
-#include "platform/FileSharing.h"
+#include "platform/Platform.h"
 
 using namespace tervox::internal;
 
@@ -24,7 +24,7 @@ int main(int argc, char** argv) {
     const std::string mode = argv[1];
     if (mode == "hold") {
         WriteLock lock;
-        if (lock.acquire(argv[2], DEFAULT_LOCK_WAIT) != WriteLock::Result::LOCKED) return 2;
+        if (!lock.acquire(argv[2], DEFAULT_LOCK_WAIT).ok()) return 2;
         std::ofstream(argv[3]) << "locked\n";
         platform::sleepMilliseconds(60000);
         return 0;

@@ -8,7 +8,7 @@
 
 #include "ChildProcess.h"
 #include "TestUtil.h"
-#include "platform/FileSharing.h"
+#include "platform/Platform.h"
 
 namespace tervox {
 namespace test {
