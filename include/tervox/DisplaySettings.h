@@ -125,7 +125,10 @@ public:
 
 private:
     void readDisplay(TiXmlElement* element, DisplayData& display);
-    void writeDisplay(TiXmlElement* element, const DisplayData& display);
+    void writeDisplay(TiXmlElement* element, const DisplayData& display) const;
+    // Writes the section's values into `target` (getting or creating its element); the
+    // first half of save(), which then writes the file.
+    void writeInto(TiXmlDocument* target) const;
     void readDisplayEdid(TiXmlElement* element, DisplayManufacturerModelEdidData& identity);
 
     int primaryId;

@@ -148,6 +148,8 @@ SettingsError readError(const platform::Status& status, const std::string& path)
     }
 }
 
+}  // namespace
+
 // Why a file could not be written, from the platform's status.
 SettingsError writeError(const platform::Status& status, const std::string& path) {
     using platform::StatusCode;
@@ -169,19 +171,27 @@ SettingsError writeError(const platform::Status& status, const std::string& path
     return SettingsError(cause, path, std::string("cannot be written: ") + status.describe());
 }
 
-}  // namespace
 
-bool loadDocument(TiXmlDocument& document, const std::string& path, SettingsError* error) {
+bool loadDocument(TiXmlDocument& document, const std::string& path, SettingsError* error,
+                  platform::SharedVersion* version) {
     document.Clear();
     document.ClearError();
     if (error) error->clear();
     std::string text;
-    const platform::Status read = platform::readFile(path, MAX_FILE_SIZE, text);
+    const platform::Status read = platform::readFile(path, MAX_FILE_SIZE, text, version);
     if (!read.ok()) {
         const SettingsError why = readError(read, path);
         return fail(document, TiXmlBase::TIXML_ERROR_OPENING_FILE, error, why.getCause(), path,
                     why.getText());
     }
+    return parseDocument(document, text, path, error);
+}
+
+bool parseDocument(TiXmlDocument& document, std::string& text, const std::string& path,
+                   SettingsError* error) {
+    document.Clear();
+    document.ClearError();
+    if (error) error->clear();
     normaliseLineEnds(text);
     if (text.empty())
         return fail(document, TiXmlBase::TIXML_ERROR_DOCUMENT_EMPTY, error,
@@ -217,19 +227,31 @@ bool loadDocument(TiXmlDocument& document, const std::string& path, SettingsErro
     return false;
 }
 
-bool saveDocument(const TiXmlDocument& document, const std::string& path, SettingsError* error) {
+bool saveDocument(const TiXmlDocument& document, const std::string& path, SettingsError* error,
+                  platform::SharedVersion* written) {
     std::string bytes;
     if (!platform::printToMemory(printDocument, &document, bytes)) {
         if (error) *error = SettingsError(SettingsError::CAUSE_OTHER, path, "cannot be printed");
         return false;
     }
-    const platform::Status status = platform::replaceFile(path, bytes);
+    const platform::Status status = platform::replaceFile(path, bytes, written);
     if (error) *error = writeError(status, path);
     return status.ok();
 }
 
 bool saveDocument(const TiXmlDocument& document, SettingsError* error) {
     return saveDocument(document, document.ValueStr(), error);
+}
+
+bool keepAside(const std::string& path, SettingsError& error) {
+    const std::string aside = path + ".unreadable-" + platform::timestamp();
+    platform::Status status = platform::renameNoReplace(path, aside);
+    for (int n = 1; n < 100 && status.code() == platform::StatusCode::EXISTS; ++n)
+        status = platform::renameNoReplace(path, aside + "-" + std::to_string(n));
+    if (status.ok()) return true;
+    error = SettingsError(SettingsError::CAUSE_OTHER, path,
+                          std::string("does not load and cannot be kept aside: ") + status.describe());
+    return false;
 }
 
 }  // namespace internal

@@ -8,6 +8,8 @@
 
 #include <tervox/SettingsError.h>
 
+#include "platform/Platform.h"
+
 class TiXmlDocument;
 
 namespace tervox {
@@ -23,13 +25,30 @@ constexpr std::size_t MAX_ATTRIBUTES_PER_ELEMENT = 4096;
 // limits above. True when it was read and parsed without error. On failure the document
 // is empty, or holds what was parsed before the error, and `error` (when not null) says
 // why; on success it is cleared.
-bool loadDocument(TiXmlDocument& document, const std::string& path, SettingsError* error = nullptr);
+// With `version`, the version of the file that was read is kept there (null when it
+// could not be read; a file that was read but did not parse has one).
+bool loadDocument(TiXmlDocument& document, const std::string& path, SettingsError* error = nullptr,
+                  platform::SharedVersion* version = nullptr);
+
+// The same for the bytes of a file at `path` already read into `text` (which the parse
+// may change).
+bool parseDocument(TiXmlDocument& document, std::string& text, const std::string& path,
+                   SettingsError* error = nullptr);
 
 // Writes `document` to `path` with exactly the bytes TinyXML's SaveFile(FILE*) prints,
 // atomically (see platform::replaceFile). True when the file was written; false leaves
 // the old file as it was, and `error` (when not null) says why; on success it is cleared.
+// With `written`, the version written is kept there.
 bool saveDocument(const TiXmlDocument& document, const std::string& path,
-                  SettingsError* error = nullptr);
+                  SettingsError* error = nullptr, platform::SharedVersion* written = nullptr);
+
+// What a failed write of the file at `path` tells the host, from the platform's status.
+SettingsError writeError(const platform::Status& status, const std::string& path);
+
+// Renames the file at `path` out of the way, to "<path>.unreadable-<UTC time>" (with a
+// number after it where that is taken), so that a file that does not load - a hand edit
+// with one typo - is never overwritten. False, with `error` saying why, when it cannot be.
+bool keepAside(const std::string& path, SettingsError& error);
 
 // Writes `document` to the file name it carries.
 bool saveDocument(const TiXmlDocument& document, SettingsError* error = nullptr);

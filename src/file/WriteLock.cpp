@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "file/DocumentFile.h"
 #include "platform/Platform.h"
 
 namespace tervox {
@@ -9,6 +10,16 @@ namespace internal {
 
 std::string WriteLock::lockPath(const std::string& path) {
     return platform::replacedFile(path) + ".lock";
+}
+
+SettingsError WriteLock::failure(const platform::Status& status, const std::string& path,
+                                 int waitMilliseconds) {
+    if (status.code() != platform::StatusCode::BUSY)
+        return SettingsError(writeError(status, path).getCause(), path,
+                             "its write lock " + lockPath(path) + " cannot be had: " + status.describe());
+    return SettingsError(SettingsError::CAUSE_BUSY, path,
+                         "busy: another program held the file's write lock for " +
+                             std::to_string(waitMilliseconds) + " ms");
 }
 
 platform::Status WriteLock::acquire(const std::string& path, int waitMilliseconds) {

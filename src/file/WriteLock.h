@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include <tervox/SettingsError.h>
+
 #include "platform/Platform.h"
 
 namespace tervox {
@@ -32,6 +34,10 @@ public:
 
     // Releases the lock (also done by the destructor).
     void release() { file_.close(); }
+
+    // What a failed acquire() of the lock of the file at `path` tells the host: the file
+    // is busy (CAUSE_BUSY), or why the lock file cannot be had.
+    static SettingsError failure(const platform::Status& status, const std::string& path, int waitMilliseconds);
 
     // "<file>.lock" beside the file that a write of `path` replaces.
     static std::string lockPath(const std::string& path);

@@ -144,10 +144,11 @@ Status replaceFile(const std::string& path, const ContentWriter& content,
                    SharedVersion* written = nullptr);
 
 // The same with the bytes given whole.
-inline Status replaceFile(const std::string& path, const std::string& bytes) {
+inline Status replaceFile(const std::string& path, const std::string& bytes,
+                          SharedVersion* written = nullptr) {
     return replaceFile(path, [&bytes](FileOutput& output) {
         return output.write(bytes.data(), bytes.size());
-    });
+    }, written);
 }
 
 // Renames `from` to `to`, replacing nothing: EXISTS when `to` exists, or why the rename

@@ -14,6 +14,9 @@ namespace internal {
 
 namespace {
 
+// The section's element, from the document down.
+const std::initializer_list<const char*> DISPLAYS_PATH = {"Settings", "Hardware", "Displays"};
+
 // The length of every accepted identity: manufacturer code and model number joined.
 const std::size_t IDENTITY_LENGTH = 7;
 
@@ -107,6 +110,7 @@ bool DisplaySettings::isManufacturerCodeModelNumberValidTervoxDisplay(
 }
 
 bool DisplaySettings::load() {
+    section::noteLoaded(document, TYPE_DISPLAY, this);
     if (TiXmlElement* identities =
             section::findElement(document, {"Settings", "Hardware", "DisplayTervoxEdids"})) {
         displayEdids.clear();
@@ -118,7 +122,7 @@ bool DisplaySettings::load() {
         }
     }
 
-    TiXmlElement* list = section::findElement(document, {"Settings", "Hardware", "Displays"});
+    TiXmlElement* list = section::findElement(document, DISPLAYS_PATH);
     if (!list) return section::noSection(lastError, "Settings/Hardware/Displays");
 
     TiXmlUtil::getAttribute(list, "primary_id", primaryId);
@@ -135,15 +139,17 @@ bool DisplaySettings::load() {
     return true;
 }
 
-bool DisplaySettings::save() {
-    if (!document) return false;
-    TiXmlElement* list = section::getOrCreateElement(document, {"Settings", "Hardware", "Displays"});
+void DisplaySettings::writeInto(TiXmlDocument* target) const {
+    TiXmlElement* list = section::getOrCreateElement(target, DISPLAYS_PATH);
     section::removeChildren(list);
     list->SetAttribute("primary_id", primaryId);
     for (const DisplayData& display : displays)
         writeDisplay(section::appendElement(list, "Display"), display);
+}
 
-    if (!section::saveDocument(document, lastError)) return false;
+bool DisplaySettings::save() {
+    if (!section::saveSection(*this, TYPE_DISPLAY, DISPLAYS_PATH, &DisplaySettings::writeInto, document, lastError))
+        return false;
     dirty = false;
     return true;
 }
@@ -160,7 +166,7 @@ void DisplaySettings::readDisplay(TiXmlElement* element, DisplayData& display) {
     TiXmlUtil::getAttribute(size, "height", display.height);
 }
 
-void DisplaySettings::writeDisplay(TiXmlElement* element, const DisplayData& display) {
+void DisplaySettings::writeDisplay(TiXmlElement* element, const DisplayData& display) const {
     if (!element) return;
     // The vector writer takes its floats by a mutable pointer.
     DisplayData values = display;

@@ -17,6 +17,9 @@ namespace internal {
 
 namespace {
 
+// The section's element, from the document down.
+const std::initializer_list<const char*> TRACKER_PATH = {"Settings", "Hardware", "Tracker"};
+
 const section::EnumText<TrackerSettings::TrackerPluginPlatform> PLATFORM_TEXTS[] = {
     {TrackerSettings::TRACKER_PLUGIN_PLATFORM_WIN32, "Win32"},
     {TrackerSettings::TRACKER_PLUGIN_PLATFORM_WIN64, "Win64"},
@@ -63,7 +66,8 @@ TrackerSettings::TrackerSettings(const TrackerSettings&) = default;
 TrackerSettings& TrackerSettings::operator=(const TrackerSettings&) = default;
 
 bool TrackerSettings::load() {
-    TiXmlElement* tracker = section::findElement(document, {"Settings", "Hardware", "Tracker"});
+    section::noteLoaded(document, TYPE_TRACKER, this);
+    TiXmlElement* tracker = section::findElement(document, TRACKER_PATH);
     if (!tracker) return section::noSection(lastError, "Settings/Hardware/Tracker");
 
     // The file replaces whatever an earlier load (or the host) put here.
@@ -90,11 +94,10 @@ bool TrackerSettings::load() {
     return true;
 }
 
-bool TrackerSettings::save() {
-    if (!document) return false;
+void TrackerSettings::writeInto(TiXmlDocument* target) const {
     TiXmlElement* tracker =
-        section::getOrCreateElement(document, {"Settings", "Hardware", "Tracker"});
-    if (!tracker) return false;
+        section::getOrCreateElement(target, TRACKER_PATH);
+    if (!tracker) return;
     TiXmlUtil::setAttribute(tracker, "tracking_server_hidden", trackerServerHidden);
 
     TiXmlElement* defaults = TiXmlUtil::getChildElement(tracker, "Default", true);
@@ -105,8 +108,11 @@ bool TrackerSettings::save() {
     section::removeChildren(list);
     for (const TrackerDeviceInfo& device : devices)
         writeTrackerDevice(section::appendElement(list, "Device"), device);
+}
 
-    if (!section::saveDocument(document, lastError)) return false;
+bool TrackerSettings::save() {
+    if (!section::saveSection(*this, TYPE_TRACKER, TRACKER_PATH, &TrackerSettings::writeInto, document, lastError))
+        return false;
     dirty = false;
     return true;
 }
