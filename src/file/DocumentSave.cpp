@@ -46,65 +46,90 @@ bool writeAsItIs(TiXmlDocument& document, SettingsDocument* shared, const Docume
     return true;
 }
 
-// The holder's values written over the version they came from (`base`: what that version
-// holds of the part, or null without one), in `mine`.
-TiXmlElement* writeOverBase(const platform::SharedVersion& version, const DocumentPart& part,
-                            TiXmlDocument& mine, std::unique_ptr<TiXmlElement>& base) {
-    std::string bytes;
-    const std::string path = mine.ValueStr();
-    if (version && version->read(MAX_FILE_SIZE, bytes) && parseDocument(mine, bytes, path)) {
-        if (part.normalise) part.normalise(mine);
-        if (const TiXmlElement* element = findPart(mine, part.path))
-            base.reset(element->Clone()->ToElement());
+// What the holder's version holds of the part, put into `base` in the written form (null
+// element: no such version), taken from the document itself while it still holds that
+// (the usual case: no other copy is read), else read again from the kept version.
+TiXmlElement* baseOfPart(TiXmlDocument& document, SettingsDocument& shared, const DocumentPart& part,
+                         const platform::SharedVersion& version, TiXmlDocument& base) {
+    if (shared.holdsBaseOf(part.index, part.holder)) {
+        const TiXmlElement* held = findPart(document, part.path);
+        if (!held) return nullptr;
+        std::vector<const char*> parentPath(part.path.begin(), part.path.end() - 1);
+        TiXmlNode& parent = parentPath.empty() ? static_cast<TiXmlNode&>(base) : *makePart(base, parentPath);
+        if (part.scope == MergeScope::SUBTREE) {
+            parent.InsertEndChild(*held);
+        } else {
+            TiXmlElement attributes(held->Value());
+            for (const TiXmlAttribute* a = held->FirstAttribute(); a; a = a->Next())
+                attributes.SetAttribute(a->Name(), a->Value());
+            parent.InsertEndChild(attributes);
+        }
     } else {
-        mine.Clear();  // no common version: all of the holder's values count as its changes
+        std::string bytes;
+        if (!version || !version->read(MAX_FILE_SIZE, bytes) || !parseDocument(base, bytes, base.ValueStr()))
+            return nullptr;
     }
-    part.write(mine);
-    return findPart(mine, part.path);
+    if (part.normalise) part.normalise(base);
+    return findPart(base, part.path);
 }
 
 }  // namespace
 
 bool saveDocumentPart(TiXmlDocument& document, const DocumentPart& part, SettingsError& error) {
-    part.write(document);
-    const std::string path = document.ValueStr();
-    if (path.empty()) return saveDocument(document, path, &error);  // says why it cannot
-
     SettingsDocument* shared = SettingsDocument::of(&document);
+    // Whatever happens, the document then holds the holder's values.
+    auto writePart = [&] {
+        part.write(document);
+        if (shared) shared->partWritten(part.index);
+    };
+    const std::string path = document.ValueStr();
+    if (path.empty()) {
+        writePart();
+        return saveDocument(document, path, &error);  // says why it cannot
+    }
     const int wait = shared ? shared->lockWait : DEFAULT_LOCK_WAIT;
     WriteLock lock;
     const platform::Status locked = lock.acquire(path, wait);
     if (!locked.ok()) {
+        writePart();
         error = WriteLock::failure(locked, path, wait);
         return false;
     }
-    if (!shared) return writeAsItIs(document, nullptr, part, error);
+    if (!shared) {
+        writePart();
+        return writeAsItIs(document, nullptr, part, error);
+    }
 
     // Nobody else wrote since the holder's version (or since this document wrote it, with
     // the holder's values as current as the document): the document is what to write.
     platform::FileStamp baseStamp;
-    const platform::SharedVersion base = shared->baseOf(part.index, part.holder, baseStamp);
+    const platform::SharedVersion version = shared->baseOf(part.index, part.holder, baseStamp);
     const platform::FileStamp disk = platform::stampFile(path);
-    const bool parsed = !disk.exists || (disk == baseStamp ? base != nullptr : shared->fileVersion() != nullptr);
-    if (parsed && (disk == baseStamp ||
-                   (disk == shared->fileStamp() && shared->isCurrent(part.index, part.holder))))
+    const bool parsed = !disk.exists || (disk == baseStamp ? version != nullptr : shared->fileVersion() != nullptr);
+    if (!disk.exists || (parsed && (disk == baseStamp || (disk == shared->fileStamp() &&
+                                                         shared->isCurrent(part.index, part.holder))))) {
+        writePart();  // a removed file is written anew
         return writeAsItIs(document, shared, part, error);
-    if (!disk.exists) return writeAsItIs(document, shared, part, error);  // removed: written anew
+    }
 
     // Another program wrote the file: its content, with the holder's changes on top.
+    TiXmlDocument mine(path);
+    TiXmlElement* base = baseOfPart(document, *shared, part, version, mine);
+    std::unique_ptr<TiXmlElement> baseCopy(base ? base->Clone()->ToElement() : nullptr);
+    if (!base) mine.Clear();  // no common version: all of the holder's values are its changes
+    part.write(mine);
+    writePart();
     TiXmlDocument theirs(path);
     SettingsError unreadable;
     if (!loadDocument(theirs, path, &unreadable)) {
         if (!keepAside(path, error)) return false;
         return writeAsItIs(document, shared, part, error);
     }
-    TiXmlDocument mineDocument(path);
-    std::unique_ptr<TiXmlElement> baseElement;
-    const TiXmlElement* mine = writeOverBase(base, part, mineDocument, baseElement);
     if (part.normalise) part.normalise(theirs);
+    const TiXmlElement* changed = findPart(mine, part.path);
     TiXmlElement* merged = makePart(theirs, part.path);
-    if (!mine || !merged) return writeAsItIs(document, shared, part, error);
-    mergeElement(baseElement.get(), *mine, *merged, part.scope);
+    if (!changed || !merged) return writeAsItIs(document, shared, part, error);
+    mergeElement(baseCopy.get(), *changed, *merged, part.scope);
     document = theirs;
     shared->contentReplaced();
     if (!writeAsItIs(document, shared, part, error)) return false;

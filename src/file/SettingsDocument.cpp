@@ -45,6 +45,7 @@ void SettingsDocument::partLoaded(int part, const SettingsBase* who) {
     base.stamp = stamp_;
     base.version = version_;
     base.generation = generation_;
+    base.written = false;
 }
 
 const SettingsDocument::Base* SettingsDocument::baseFor(int part, const SettingsBase* who) const {
@@ -69,6 +70,15 @@ bool SettingsDocument::isCurrent(int part, const SettingsBase* who) const {
 
 void SettingsDocument::contentReplaced() { generation_ = newGeneration(); }
 
+void SettingsDocument::partWritten(int part) {
+    if (part >= 0 && part < PARTS) bases_[part].written = true;
+}
+
+bool SettingsDocument::holdsBaseOf(int part, const SettingsBase* who) const {
+    const Base* base = baseFor(part, who);
+    return base && base->generation == generation_ && !base->written;
+}
+
 void SettingsDocument::keepBase(int part, const SettingsBase* owner, const SettingsDocument& from) {
     if (part < 0 || part >= PARTS) return;
     owners_[part] = owner;
@@ -78,6 +88,7 @@ void SettingsDocument::keepBase(int part, const SettingsBase* owner, const Setti
     // The part's values are those of the other document, not of this one's content.
     const Base* old = from.baseFor(part, owner);
     base.generation = old ? old->generation : from.generation_;
+    base.written = true;
 }
 
 }  // namespace internal

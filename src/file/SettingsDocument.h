@@ -66,6 +66,15 @@ public:
     // The document's content was replaced by another version of the file (a merge).
     void contentReplaced();
 
+    // Values of `part` were written into the document; until the part's owner loads or
+    // saves it again, the document's part no longer holds what the owner's version holds.
+    void partWritten(int part);
+
+    // Whether the document's part, as it stands, is what `who`'s version of it holds: `who`
+    // owns the part, its values are current, and nothing was written into the part since
+    // it loaded or saved. A merge then needs no other copy of that version.
+    bool holdsBaseOf(int part, const SettingsBase* who) const;
+
     // Gives `part` the version it had in another document (a reload that keeps the part's
     // unsaved values).
     void keepBase(int part, const SettingsBase* owner, const SettingsDocument& from);
@@ -79,6 +88,7 @@ private:
         platform::FileStamp stamp;
         platform::SharedVersion version;
         unsigned long long generation = 0;
+        bool written = false;  // values were written into the document's part since
     };
 
     const Base* baseFor(int part, const SettingsBase* who) const;

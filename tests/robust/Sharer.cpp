@@ -54,6 +54,14 @@ bool change(Settings& settings, const std::string& what, const std::string& tag,
     return tracker->save();
 }
 
+// The failure of the save that `change` made.
+const SettingsError& lastError(Settings& settings, const std::string& what) {
+    SettingsBase::Type type = SettingsBase::TYPE_USER;
+    if (what == "panel") type = SettingsBase::TYPE_CONTROL_PANEL;
+    if (what == "device") type = SettingsBase::TYPE_TRACKER;
+    return settings.getSettings(type)->getLastError();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -72,7 +80,10 @@ int main(int argc, char** argv) {
             settings.reset(new Settings(argv[1]));
             if (!settings->load()) return 2;
         }
-        if (!change(*settings, what, tag, round)) ++failed;
+        if (!change(*settings, what, tag, round)) {
+            ++failed;
+            std::fprintf(stderr, "round %d: %s\n", round, lastError(*settings, what).getMessage().c_str());
+        }
     }
     std::printf("%d\n", failed);
     return failed ? 3 : 0;

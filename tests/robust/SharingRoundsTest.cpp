@@ -106,6 +106,8 @@ struct RoundsCase {
     Change second;
 };
 
+void PrintTo(const RoundsCase& row, std::ostream* out) { *out << row.name; }
+
 class SharingRoundsTest : public tervox::test::TempDirTest,
                           public ::testing::WithParamInterface<std::tuple<RoundsCase, const char*>> {};
 
@@ -139,6 +141,7 @@ TEST_P(SharingRoundsTest, NoUpdateIsLost) {
             if (round < seen[h]) ++backwards;
             else seen[h] = round;
         }
+        ::usleep(2000);  // leave the hosts the machine
     }
     int failedSaves[2] = {0, 0};
     EXPECT_EQ(finish(hosts[0], failedSaves[0]), 0) << row.name << ", " << mode;
