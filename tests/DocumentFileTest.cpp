@@ -65,6 +65,18 @@ TEST_F(DocumentFileTest, LoadRefusesWhatIsNotASettingsFile) {
     EXPECT_FALSE(loadDocument(folder, root));
 }
 
+TEST_F(DocumentFileTest, LoadRefusesAFileWhoseDocumentWouldTakeTooMuchMemory) {
+    // Tiny elements well inside the size limit, each costing the heap a node.
+    std::string text = "<Settings>";
+    for (std::size_t i = 0; i < 800 * 1000; ++i) text += "<a/>";
+    putFile(root + "/tiny-elements.xml", text + "</Settings>");
+    TiXmlDocument document;
+    std::string reason;
+    EXPECT_FALSE(loadDocument(document, root + "/tiny-elements.xml", &reason));
+    EXPECT_NE(reason.find("too many elements"), std::string::npos) << reason;
+    EXPECT_EQ(document.FirstChild(), nullptr);
+}
+
 TEST_F(DocumentFileTest, LoadNormalisesLineEndsAsTinyXmlDoes) {
     putFile(root + "/crlf.xml", "<Settings>\r\n<A>one\rtwo\r\nthree</A>\r\n</Settings>\0ignored");
     TiXmlDocument document;

@@ -37,6 +37,8 @@ struct Reach {
     std::size_t attributes = 0;
 };
 
+TextSurvey surveyOf(std::string text) { return surveyText(text); }
+
 Reach reachOf(const std::string& text) {
     const std::string padded = text + std::string(8, '\0');
     TiXmlDocument document;
@@ -246,6 +248,55 @@ TEST(DocumentScan, AppliesTheLibraryLimits) {
     EXPECT_TRUE(scan(wide, MAX_ELEMENT_DEPTH, MAX_ATTRIBUTES_PER_ELEMENT));
     EXPECT_FALSE(scan(wide, 3, MAX_ATTRIBUTES_PER_ELEMENT));
     EXPECT_FALSE(scan(wide, MAX_ELEMENT_DEPTH, 2));
+}
+
+// The pass before the parse against the plain rules it fuses: the text ends at its first
+// NUL, CR LF and a lone CR become LF, UTF-8 is well formed or not, and the marks counted.
+struct SurveyRow {
+    std::string in;
+    std::string out;
+    bool utf8;
+    std::size_t opens, equals, marks;
+};
+
+TEST(DocumentScan, SurveyCutsNormalisesChecksAndCounts) {
+    const std::vector<SurveyRow> rows = {
+        {"", "", true, 0, 0, 0},
+        {"<a b=\"1\"/>", "<a b=\"1\"/>", true, 1, 1, 0},
+        {"<?xml v='1'?>\r\n<a>\r</a>\r", "<?xml v='1'?>\n<a>\n</a>\n", true, 3, 1, 1},
+        {"\r\r\n\n\r", "\n\n\n\n", true, 0, 0, 0},
+        {std::string("<a/>\0<b c=d/>", 13), "<a/>", true, 1, 0, 0},
+        {std::string("\r\n<a/>\0\r", 8), "\n<a/>", true, 1, 0, 0},
+        {"caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80 \xF4\x8F\xBF\xBF", "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80 \xF4\x8F\xBF\xBF", true, 0, 0, 0},
+        {"\xC3\r\n\xA9", "\xC3\n\xA9", false, 0, 0, 0},
+        {"\xC0\x80", "\xC0\x80", false, 0, 0, 0},          // overlong
+        {"\xE0\x80\x80", "\xE0\x80\x80", false, 0, 0, 0},  // overlong
+        {"\xED\xA0\x80", "\xED\xA0\x80", false, 0, 0, 0},  // surrogate
+        {"\xF4\x90\x80\x80", "\xF4\x90\x80\x80", false, 0, 0, 0},  // above U+10FFFF
+        {"<a>\xE2\x82", "<a>\xE2\x82", false, 1, 0, 0},     // cut short by the end
+        {"\xE9t\xE9\r\n<=<?", "\xE9t\xE9\n<=<?", false, 2, 1, 1},
+    };
+    for (const SurveyRow& row : rows) {
+        std::string text = row.in;
+        const TextSurvey survey = surveyText(text);
+        EXPECT_EQ(text, row.out) << row.in;
+        EXPECT_EQ(survey.utf8, row.utf8) << row.in;
+        EXPECT_EQ(survey.opens, row.opens) << row.in;
+        EXPECT_EQ(survey.equals, row.equals) << row.in;
+        EXPECT_EQ(survey.declarationMarks, row.marks) << row.in;
+    }
+}
+
+TEST(DocumentScan, SurveyBoundsTheDocumentsNodes) {
+    // Every '<' may make an element and end a text, every '=' make an attribute.
+    std::string text = "<a x='1' y='2'>t<b/></a>";
+    const TextSurvey survey = surveyText(text);
+    EXPECT_EQ(documentNodeBytes(survey), 3 * documentNodeBytes(surveyOf("<")) +
+                                             2 * documentNodeBytes(surveyOf("=")));
+    const std::size_t allocation = 16;  // what the allocator adds to each block
+    EXPECT_GE(documentNodeBytes(surveyOf("<")),
+              sizeof(TiXmlElement) + sizeof(TiXmlText) + 2 * allocation);
+    EXPECT_GE(documentNodeBytes(surveyOf("=")), sizeof(TiXmlAttribute) + allocation);
 }
 
 // Names that differ only at their end make TinyXML's check for repeated names slow; their

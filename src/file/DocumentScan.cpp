@@ -427,27 +427,127 @@ private:
 // every element the scan holds open took a '<', every attribute an '=', the attribute
 // names of one tag cannot hold more bytes than the text, and only a byte from 0xC2 up
 // among the last three can start a UTF-8 character that the NUL cuts short.
-bool cannotBeRefused(const char* text, std::size_t maxDepth, std::size_t maxAttributes) {
-    std::size_t opens = 0;
-    std::size_t equals = 0;
-    std::size_t length = 0;
-    for (; text[length]; ++length) {
-        if (text[length] == '<') ++opens;
-        else if (text[length] == '=') ++equals;
+bool cannotBeRefused(const TextSurvey& survey, std::size_t length, std::size_t maxDepth,
+                     std::size_t maxAttributes) {
+    return survey.opens < maxDepth && survey.equals <= maxAttributes &&
+           length <= MAX_ATTRIBUTE_NAME_BYTES && !survey.leadByteNearEnd;
+}
+
+// How the survey looks at each byte: most need nothing but a copy.
+enum ByteClass : unsigned char { PLAIN, OPEN, EQUALS, CARRIAGE_RETURN, NUL, HIGH };
+
+struct ByteClasses {
+    ByteClass of[256];
+    ByteClasses() {
+        for (int c = 0; c < 256; ++c) of[c] = c < 0x80 ? PLAIN : HIGH;
+        of[static_cast<unsigned char>('<')] = OPEN;
+        of[static_cast<unsigned char>('=')] = EQUALS;
+        of[static_cast<unsigned char>('\r')] = CARRIAGE_RETURN;
+        of[0] = NUL;
     }
-    if (opens >= maxDepth || equals > maxAttributes || length > MAX_ATTRIBUTE_NAME_BYTES)
-        return false;
-    for (std::size_t i = length < 3 ? 0 : length - 3; i < length; ++i)
-        if (static_cast<unsigned char>(text[i]) >= 0xC2) return false;
-    return true;
+};
+
+const ByteClasses CLASSES;
+
+// The length of the well-formed UTF-8 sequence at `p` (before `end`), or 0.
+std::size_t sequenceLength(const unsigned char* p, const unsigned char* end) {
+    const unsigned char lead = p[0];
+    std::size_t length;
+    unsigned char low = 0x80, high = 0xBF;  // range of the second byte
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        if (lead == 0xE0) low = 0xA0;   // no overlong forms
+        if (lead == 0xED) high = 0x9F;  // no surrogates
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        if (lead == 0xF0) low = 0x90;
+        if (lead == 0xF4) high = 0x8F;  // nothing above U+10FFFF
+    } else {
+        return 0;
+    }
+    if (std::size_t(end - p) < length) return 0;
+    if (p[1] < low || p[1] > high) return 0;
+    for (std::size_t k = 2; k < length; ++k)
+        if (p[k] < 0x80 || p[k] > 0xBF) return 0;
+    return length;
 }
 
 }  // namespace
 
+TextSurvey surveyText(std::string& text) {
+    TextSurvey survey;
+    if (text.empty()) return survey;
+    unsigned char* const begin = reinterpret_cast<unsigned char*>(&text[0]);
+    const unsigned char* const end = begin + text.size();
+    const unsigned char* in = begin;
+    // Bytes stay where they are until the first CR; from then on each is moved down to
+    // `out`, over the bytes the line ends dropped.
+    unsigned char* out = nullptr;
+    while (in < end) {
+        const unsigned char c = *in;
+        switch (CLASSES.of[c]) {
+        case PLAIN:
+            break;
+        case OPEN:
+            ++survey.opens;
+            if (in + 1 < end && in[1] == '?') ++survey.declarationMarks;
+            break;
+        case EQUALS:
+            ++survey.equals;
+            break;
+        case CARRIAGE_RETURN:
+            if (!out) out = begin + (in - begin);
+            *out++ = '\n';
+            ++in;
+            if (in < end && *in == '\n') ++in;
+            continue;
+        case NUL:
+            goto cut;
+        case HIGH: {
+            std::size_t length = survey.utf8 ? sequenceLength(in, end) : 1;
+            if (length == 0) {
+                survey.utf8 = false;
+                length = 1;
+            }
+            if (out) {
+                for (std::size_t k = 0; k < length; ++k) *out++ = in[k];
+            }
+            in += length;
+            continue;
+        }
+        }
+        if (out) *out++ = c;
+        ++in;
+    }
+cut:
+    const std::size_t size = std::size_t((out ? out : in) - begin);
+    text.resize(size);
+    for (std::size_t i = size < 3 ? 0 : size - 3; i < size; ++i)
+        if (static_cast<unsigned char>(text[i]) >= 0xC2) survey.leadByteNearEnd = true;
+    return survey;
+}
+
+std::size_t documentNodeBytes(const TextSurvey& survey) {
+    // TinyXML 2.6.2 on a 64-bit system, with the allocator's own share: an element about
+    // 230 bytes, a text, comment or other node about 120, an attribute about 120.
+    const std::size_t NODE_BYTES = 256 + 128;
+    const std::size_t ATTRIBUTE_BYTES = 128;
+    return survey.opens * NODE_BYTES + survey.equals * ATTRIBUTE_BYTES;
+}
+
+bool isWithinLimits(const char* text, const TextSurvey& survey, std::size_t maxDepth,
+                    std::size_t maxAttributes, bool byteWise) {
+    if (cannotBeRefused(survey, std::strlen(text), maxDepth, maxAttributes)) return true;
+    return Scan(maxDepth, maxAttributes, byteWise).document(text);
+}
+
 bool isWithinLimits(const char* text, std::size_t maxDepth, std::size_t maxAttributes,
                     bool byteWise) {
-    if (cannotBeRefused(text, maxDepth, maxAttributes)) return true;
-    return Scan(maxDepth, maxAttributes, byteWise).document(text);
+    std::string copy(text);
+    const TextSurvey survey = surveyText(copy);
+    return isWithinLimits(text, survey, maxDepth, maxAttributes, byteWise);
 }
 
 }  // namespace internal
