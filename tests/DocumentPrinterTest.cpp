@@ -18,19 +18,16 @@ using tervox::internal::printDocument;
 
 namespace {
 
-// What TinyXML's own SaveFile(FILE*) writes for `document`, on a binary stream.
-std::string tinyXmlBytes(const TiXmlDocument& document) {
-    std::FILE* stream = std::tmpfile();
-    EXPECT_NE(stream, nullptr);
+// What TinyXML's own SaveFile(FILE*) writes for `document`, on a binary stream, through a
+// file in `folder`.
+std::string tinyXmlBytes(const TiXmlDocument& document, const std::string& folder) {
+    const std::string path = folder + "/tinyxml.xml";
+    std::FILE* stream = std::fopen(path.c_str(), "wb");
+    EXPECT_NE(stream, nullptr) << path;
     if (!stream) return {};
     EXPECT_TRUE(document.SaveFile(stream));
-    std::string bytes;
-    std::rewind(stream);
-    char chunk[4096];
-    for (std::size_t got; (got = std::fread(chunk, 1, sizeof chunk, stream)) > 0;)
-        bytes.append(chunk, got);
     std::fclose(stream);
-    return bytes;
+    return tervox::test::readFile(path);
 }
 
 // Collects the pieces the printer hands on; refuses from piece `refuseAt` on.
@@ -50,11 +47,15 @@ private:
     std::size_t refuseAt_;
 };
 
-void expectSameBytes(const TiXmlDocument& document, const std::string& what) {
-    EXPECT_EQ(printDocument(document), tinyXmlBytes(document)) << what;
-}
+class DocumentPrinterTest : public tervox::test::TempDirTest {
+protected:
+    std::string tinyXml(const TiXmlDocument& document) { return tinyXmlBytes(document, root); }
+    void expectSameBytes(const TiXmlDocument& document, const std::string& what) {
+        EXPECT_EQ(printDocument(document), tinyXml(document)) << what;
+    }
+};
 
-TEST(DocumentPrinter, PrintsParsedTextsAsTinyXmlDoes) {
+TEST_F(DocumentPrinterTest, PrintsParsedTextsAsTinyXmlDoes) {
     // Each text stands for one of the printer's rules; parsed both as UTF-8 (or as the
     // declaration says) and byte by byte.
     const char* const texts[] = {
@@ -88,7 +89,7 @@ TEST(DocumentPrinter, PrintsParsedTextsAsTinyXmlDoes) {
     }
 }
 
-TEST(DocumentPrinter, PrintsWhatOnlyTheApiCanBuildAsTinyXmlDoes) {
+TEST_F(DocumentPrinterTest, PrintsWhatOnlyTheApiCanBuildAsTinyXmlDoes) {
     TiXmlDocument document;
     document.LinkEndChild(new TiXmlDeclaration(std::string("1.0\0x", 5), "", std::string("\0", 1)));
     TiXmlElement* root = new TiXmlElement("Settings");
@@ -123,7 +124,7 @@ TEST(DocumentPrinter, PrintsWhatOnlyTheApiCanBuildAsTinyXmlDoes) {
     expectSameBytes(document, "built through the API");
 }
 
-TEST(DocumentPrinter, PrintsEveryFixtureAsTinyXmlDoes) {
+TEST_F(DocumentPrinterTest, PrintsEveryFixtureAsTinyXmlDoes) {
     namespace fs = std::filesystem;
     std::vector<fs::path> files;
     for (const char* folder : {"", "regress"})
@@ -139,7 +140,7 @@ TEST(DocumentPrinter, PrintsEveryFixtureAsTinyXmlDoes) {
     }
 }
 
-TEST(DocumentPrinter, PrintsGeneratedSettingsFilesAsTinyXmlDoes) {
+TEST_F(DocumentPrinterTest, PrintsGeneratedSettingsFilesAsTinyXmlDoes) {
     for (int size : {tervox::bench::TYPICAL, 1, 10, 100, 1000}) {
         TiXmlDocument document;
         tervox::bench::buildSettingsDocument(tervox::bench::shapeFor(size), document);
@@ -147,10 +148,10 @@ TEST(DocumentPrinter, PrintsGeneratedSettingsFilesAsTinyXmlDoes) {
     }
 }
 
-TEST(DocumentPrinter, HandsOnPiecesOfItsBufferAndStopsWhenRefused) {
+TEST_F(DocumentPrinterTest, HandsOnPiecesOfItsBufferAndStopsWhenRefused) {
     TiXmlDocument document;
     tervox::bench::buildSettingsDocument(tervox::bench::shapeFor(10), document);
-    const std::string expected = tinyXmlBytes(document);
+    const std::string expected = tinyXml(document);
 
     Pieces pieces;
     ASSERT_TRUE(printDocument(document, pieces, 100));
