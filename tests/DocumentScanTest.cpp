@@ -287,6 +287,63 @@ TEST(DocumentScan, SurveyCutsNormalisesChecksAndCounts) {
     }
 }
 
+// The same rules, written plainly, on long random texts (the survey reads eight bytes at a
+// time where it can).
+TEST(DocumentScan, SurveyAgreesWithThePlainRulesOnRandomTexts) {
+    auto wellFormedAt = [](const std::string& t, std::size_t i) -> std::size_t {
+        const unsigned char lead = t[i];
+        std::size_t length;
+        unsigned char low = 0x80, high = 0xBF;
+        if (lead >= 0xC2 && lead <= 0xDF) length = 2;
+        else if (lead >= 0xE0 && lead <= 0xEF) length = 3, low = lead == 0xE0 ? 0xA0 : 0x80, high = lead == 0xED ? 0x9F : 0xBF;
+        else if (lead >= 0xF0 && lead <= 0xF4) length = 4, low = lead == 0xF0 ? 0x90 : 0x80, high = lead == 0xF4 ? 0x8F : 0xBF;
+        else return 0;
+        if (t.size() - i < length) return 0;
+        for (std::size_t k = 1; k < length; ++k) {
+            const unsigned char next = t[i + k];
+            if (next < (k == 1 ? low : 0x80) || next > (k == 1 ? high : 0xBF)) return 0;
+        }
+        return length;
+    };
+    const std::vector<std::string> pieces = {"<a x=\"1.000000\" y='2'>", "</a>", "text ", "\r\n", "\r", "\n",
+                                             "<?xml ?>", "=", "<", "?", "\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x98\x80",
+                                             "\xC3", "\xFF", "\x80", std::string("\0", 1), "        "};
+    std::mt19937 random(20261223u);
+    for (int round = 0; round < 2000; ++round) {
+        std::string text;
+        for (std::size_t i = 0, count = random() % 60; i < count; ++i) {
+            if (random() % 8 == 0 && text.size() > 0 && round % 3 == 0) continue;
+            text += pieces[random() % (round % 5 == 0 ? pieces.size() : pieces.size() - 6)];
+        }
+        std::string expected = text.substr(0, text.find('\0'));
+        std::string normalised;
+        for (std::size_t i = 0; i < expected.size(); ++i) {
+            if (expected[i] != '\r') normalised += expected[i];
+            else {
+                normalised += '\n';
+                if (i + 1 < expected.size() && expected[i + 1] == '\n') ++i;
+            }
+        }
+        bool utf8 = true;
+        for (std::size_t i = 0; i < normalised.size() && utf8;) {
+            if ((unsigned char)normalised[i] < 0x80) { ++i; continue; }
+            const std::size_t length = wellFormedAt(normalised, i);
+            if (length == 0) utf8 = false;
+            i += length;
+        }
+        std::size_t marks = 0;
+        for (std::size_t i = 0; i + 1 < normalised.size(); ++i) marks += normalised[i] == '<' && normalised[i + 1] == '?';
+
+        std::string surveyed = text;
+        const TextSurvey survey = surveyText(surveyed);
+        ASSERT_EQ(surveyed, normalised) << text;
+        EXPECT_EQ(survey.utf8, utf8) << text;
+        EXPECT_EQ(survey.opens, std::size_t(std::count(normalised.begin(), normalised.end(), '<'))) << text;
+        EXPECT_EQ(survey.equals, std::size_t(std::count(normalised.begin(), normalised.end(), '='))) << text;
+        EXPECT_EQ(survey.declarationMarks, marks) << text;
+    }
+}
+
 TEST(DocumentScan, SurveyBoundsTheDocumentsNodes) {
     // Every '<' may make an element and end a text, every '=' make an attribute.
     std::string text = "<a x='1' y='2'>t<b/></a>";
