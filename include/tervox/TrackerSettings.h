@@ -10,6 +10,7 @@
 #define TERVOX_TRACKERSETTINGS_H
 
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include <tervox/Export.h>
@@ -281,6 +282,11 @@ private:
     TrackerTargetInfo defaultTargets[3];
     std::vector<TrackerDeviceInfo> devices;
     bool trackerServerHidden;
+
+    // Where the first device of each name is, kept in step with the list (rebuilt by the
+    // first lookup after a change that moved devices), so that lookups by name do not scan.
+    mutable std::unordered_map<std::string, unsigned int> devicePositions;
+    mutable bool devicePositionsStale = false;
 };
 
 }  // namespace internal

@@ -10,6 +10,7 @@
 
 #include <tervox/TiXmlUtil.h>
 
+#include "sections/RecordIndex.h"
 #include "sections/SectionUtil.h"
 
 namespace tervox {
@@ -29,6 +30,8 @@ const section::EnumText<TrackerSettings::TrackerTargetType> TARGET_TYPE_TEXTS[] 
 };
 
 const int DEFAULT_TARGET_COUNT = 3;
+
+std::string nameOf(const TrackerSettings::TrackerDeviceInfo& device) { return device.getName(); }
 
 bool isDefaultSlot(TrackerSettings::TrackerTargetType type) {
     return type >= 0 && type < DEFAULT_TARGET_COUNT;
@@ -85,6 +88,7 @@ bool TrackerSettings::load() {
             devices.push_back(std::move(device));
         }
     }
+    section::firstPositions(devicePositions, devicePositionsStale, devices, nameOf).rebuild();
     lastError.clear();
     dirty = false;
     return true;
@@ -143,6 +147,7 @@ bool TrackerSettings::getDevice(const char* name, TrackerDeviceInfo& device) con
 
 bool TrackerSettings::addDevice(const TrackerDeviceInfo& device) {
     devices.push_back(device);
+    section::firstPositions(devicePositions, devicePositionsStale, devices, nameOf).appended();
     dirty = true;
     return true;
 }
@@ -155,6 +160,7 @@ bool TrackerSettings::updateDevice(const char* name, const TrackerDeviceInfo&) {
 
 bool TrackerSettings::removeDeviceByIndex(unsigned int index) {
     if (index >= devices.size()) return false;
+    section::firstPositions(devicePositions, devicePositionsStale, devices, nameOf).erasing(index);
     devices.erase(devices.begin() + index);
     dirty = true;
     return true;
@@ -167,6 +173,8 @@ bool TrackerSettings::removeDevice(const char* name) {
 
 bool TrackerSettings::setDeviceByIndex(unsigned int index, const TrackerDeviceInfo& device) {
     if (index >= devices.size()) return false;
+    section::firstPositions(devicePositions, devicePositionsStale, devices, nameOf)
+        .replacing(index, device.getName());
     devices[index] = device;
     dirty = true;
     return true;
@@ -174,9 +182,8 @@ bool TrackerSettings::setDeviceByIndex(unsigned int index, const TrackerDeviceIn
 
 int TrackerSettings::findDeviceIndex(const char* name) const {
     if (!name) return -1;
-    for (std::size_t i = 0; i < devices.size(); ++i)
-        if (std::strcmp(devices[i].getName(), name) == 0) return static_cast<int>(i);
-    return -1;
+    return static_cast<int>(
+        section::firstPositions(devicePositions, devicePositionsStale, devices, nameOf).find(name));
 }
 
 // "Default"/"Target": type, name, device_name. Only the three type texts name a slot.
