@@ -526,3 +526,52 @@ TEST(DisplaySettings, LookupsByIdFollowEveryChangeAsAScanWould) {
 }  // namespace
 }  // namespace internal
 }  // namespace tervox
+
+namespace tervox {
+namespace internal {
+namespace {
+
+// A save after changes writes the displays in place where they kept their form; the file
+// must hold what a save into an emptied "Displays" writes.
+TEST_F(DisplaySettingsFileTest, SavesInPlaceWriteWhatARebuildWrites) {
+    const std::string original = test::readFile(dataFile("display-rich.xml"));
+    DisplaySettings section(&loadFixture("display-rich.xml"));
+    ASSERT_TRUE(section.load());
+    auto expectRebuiltBytes = [&](const std::string& what) {
+        ASSERT_TRUE(section.save()) << what;
+        // The same records saved into a copy of the file whose "Displays" is emptied.
+        const std::string path = root + "/rebuilt.xml";
+        TiXmlDocument emptied(path.c_str());
+        emptied.Parse(original.c_str());
+        emptied.FirstChildElement("Settings")->FirstChildElement("Hardware")->FirstChildElement("Displays")->Clear();
+        DisplaySettings rebuilt(&emptied);
+        ASSERT_TRUE(rebuilt.load());
+        rebuilt.setPrimaryId(section.getPrimaryId());
+        for (unsigned int i = 0; i < section.getNumDisplays(); ++i) {
+            DisplayData display;
+            section.getDisplayByIndex(i, display);
+            ASSERT_TRUE(rebuilt.addDisplay(display));
+        }
+        ASSERT_TRUE(rebuilt.save());
+        EXPECT_EQ(written(), test::readFile(path)) << what;
+    };
+    expectRebuiltBytes("as loaded");
+    ASSERT_TRUE(section.setDisplayByIndex(1, makeDisplay(20, "renamed & moved", 1, 2, 3, 4, 5, 6, 7)));
+    section.setPrimaryId(10);
+    expectRebuiltBytes("values changed");
+    ASSERT_TRUE(section.addDisplay(makeDisplay(30, "added at the end", 9, 9, 9, 9, 9, 9, 9)));
+    expectRebuiltBytes("one more");
+    ASSERT_TRUE(section.removeDisplayByIndex(0));
+    expectRebuiltBytes("the first removed");
+    TiXmlElement* list =
+        document->FirstChildElement("Settings")->FirstChildElement("Hardware")->FirstChildElement("Displays");
+    list->FirstChildElement("Display")->SetAttribute("foreign", "x");
+    list->LinkEndChild(new TiXmlComment("foreign"));
+    expectRebuiltBytes("foreign content in the element");
+    ASSERT_TRUE(section.removeDisplayByIndex(section.getNumDisplays() - 1));
+    expectRebuiltBytes("the last removed");
+}
+
+}  // namespace
+}  // namespace internal
+}  // namespace tervox

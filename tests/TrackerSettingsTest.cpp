@@ -617,3 +617,58 @@ TEST(TrackerSettings, LookupsByNameFollowEveryChangeAsAScanWould) {
 }  // namespace
 }  // namespace internal
 }  // namespace tervox
+
+namespace tervox {
+namespace internal {
+namespace {
+
+class TrackerInPlaceTest : public test::SectionFileTest {};
+
+// A save after changes writes the devices in place where they kept their form; the file
+// must hold what a save into an emptied "Devices" writes.
+TEST_F(TrackerInPlaceTest, SavesInPlaceWriteWhatARebuildWrites) {
+    const std::string original = test::readFile(dataFile("tracker-rich.xml"));
+    TrackerSettings section(&loadFixture("tracker-rich.xml"));
+    ASSERT_TRUE(section.load());
+    auto expectRebuiltBytes = [&](const std::string& what) {
+        ASSERT_TRUE(section.save()) << what;
+        const std::string path = root + "/rebuilt.xml";
+        TiXmlDocument emptied(path.c_str());
+        emptied.Parse(original.c_str());
+        TiXmlElement* tracker =
+            emptied.FirstChildElement("Settings")->FirstChildElement("Hardware")->FirstChildElement("Tracker");
+        tracker->FirstChildElement("Devices")->Clear();
+        TrackerSettings rebuilt(&emptied);
+        ASSERT_TRUE(rebuilt.load());
+        for (unsigned int i = 0; i < section.getNumDevices(); ++i) {
+            Device device;
+            section.getDeviceByIndex(i, device);
+            rebuilt.addDevice(device);
+        }
+        ASSERT_TRUE(rebuilt.save());
+        EXPECT_EQ(written(), test::readFile(path)) << what;
+    };
+    expectRebuiltBytes("as loaded");
+    Device changed;
+    ASSERT_TRUE(section.getDeviceByIndex(0, changed));
+    changed.setName("renamed <device>");
+    const float position[3] = {1.5f, -2, 1e-7f};
+    changed.setPosition(position);
+    ASSERT_TRUE(section.setDeviceByIndex(0, changed));
+    expectRebuiltBytes("values changed");
+    changed.addTrackerTargetInfo(makeTarget("one more target", "", TrackerSettings::TRACKER_TARGET_TYPE_HEAD));
+    ASSERT_TRUE(section.setDeviceByIndex(0, changed));
+    expectRebuiltBytes("a target more");
+    section.addDevice(changed);
+    expectRebuiltBytes("a device more");
+    ASSERT_TRUE(section.removeDeviceByIndex(0));
+    expectRebuiltBytes("the first removed");
+    TiXmlElement* list = document->FirstChildElement("Settings")->FirstChildElement("Hardware")
+                             ->FirstChildElement("Tracker")->FirstChildElement("Devices");
+    list->FirstChildElement("Device")->LinkEndChild(new TiXmlComment("foreign"));
+    expectRebuiltBytes("foreign content in a device");
+}
+
+}  // namespace
+}  // namespace internal
+}  // namespace tervox

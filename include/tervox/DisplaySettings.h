@@ -128,7 +128,9 @@ public:
 
 private:
     void readDisplay(TiXmlElement* element, DisplayData& display);
-    void writeDisplay(TiXmlElement* element, const DisplayData& display);
+    // Writes one "Display" (fresh, or in place where it holds the same form); false when the
+    // element held another form and must be replaced.
+    bool writeDisplay(TiXmlElement* element, const DisplayData& display);
     void readDisplayEdid(TiXmlElement* element, DisplayManufacturerModelEdidData& identity);
 
     // The position of the first display with `id`, or -1.

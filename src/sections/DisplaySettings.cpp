@@ -150,10 +150,10 @@ bool DisplaySettings::load() {
 bool DisplaySettings::save() {
     if (!document) return false;
     TiXmlElement* list = section::getOrCreateElement(document, {"Settings", "Hardware", "Displays"});
-    section::removeChildren(list);
     list->SetAttribute("primary_id", primaryId);
-    for (const DisplayData& display : displays)
-        writeDisplay(section::appendElement(list, "Display"), display);
+    section::writeRecords(list, "Display", displays.size(), [this](TiXmlElement* element, std::size_t i) {
+        return writeDisplay(element, displays[i]);
+    });
 
     if (!section::saveDocument(document, lastError)) return false;
     dirty = false;
@@ -172,19 +172,14 @@ void DisplaySettings::readDisplay(TiXmlElement* element, DisplayData& display) {
     TiXmlUtil::getAttribute(size, "height", display.height);
 }
 
-void DisplaySettings::writeDisplay(TiXmlElement* element, const DisplayData& display) {
-    if (!element) return;
-    // The vector writer takes its floats by a mutable pointer.
-    DisplayData values = display;
-    element->SetAttribute("id", values.id);
-    element->SetAttribute("name", values.name);
-    TiXmlUtil::setAttribute(TiXmlUtil::getChildElement(element, "Angle", true),
-                            TiXmlUtil::ATTRIBUTE_TYPE_VECTOR2, values.angle);
-    TiXmlUtil::setAttribute(TiXmlUtil::getChildElement(element, "Offset", true),
-                            TiXmlUtil::ATTRIBUTE_TYPE_VECTOR3, values.offset);
-    TiXmlElement* size = TiXmlUtil::getChildElement(element, "Size", true);
-    section::setFloatAttribute(size, "width", values.width);
-    section::setFloatAttribute(size, "height", values.height);
+bool DisplaySettings::writeDisplay(TiXmlElement* element, const DisplayData& display) {
+    section::ElementWriter out(element);
+    out.integer("id", display.id).text("name", display.name);
+    const bool angle = section::writeRealsChild(out, "Angle", section::VECTOR_NAMES, display.angle, 2);
+    const bool offset = section::writeRealsChild(out, "Offset", section::VECTOR_NAMES, display.offset, 3);
+    section::ElementWriter size(out.child("Size"));
+    size.real("width", display.width).real("height", display.height);
+    return angle && offset && size.done() && out.done();
 }
 
 void DisplaySettings::readDisplayEdid(TiXmlElement* element,

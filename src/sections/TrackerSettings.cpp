@@ -48,12 +48,12 @@ void readRecordPose(const TiXmlElement* owner, Record& record) {
 }
 
 template <typename Record>
-void writeRecordPose(TiXmlElement* owner, const Record& record) {
+bool writeRecordPose(section::ElementWriter& owner, const Record& record) {
     float position[3];
     float rotation[9];
     record.getPosition(position);
     record.getRotation(rotation);
-    section::writePose(owner, position, rotation);
+    return section::writePose(owner, position, rotation);
 }
 
 }  // namespace
@@ -106,9 +106,9 @@ bool TrackerSettings::save() {
     writeDefaultTrackerTargets(defaults);
 
     TiXmlElement* list = TiXmlUtil::getChildElement(tracker, "Devices", true);
-    section::removeChildren(list);
-    for (const TrackerDeviceInfo& device : devices)
-        writeTrackerDevice(section::appendElement(list, "Device"), device);
+    section::writeRecords(list, "Device", devices.size(), [this](TiXmlElement* element, std::size_t i) {
+        return writeTrackerDevice(element, devices[i]);
+    });
 
     if (!section::saveDocument(document, lastError)) return false;
     dirty = false;
@@ -232,16 +232,16 @@ void TrackerSettings::readTrackerDevice(TiXmlElement* element, TrackerDeviceInfo
     }
 }
 
-void TrackerSettings::writeTrackerDevice(TiXmlElement* element,
+bool TrackerSettings::writeTrackerDevice(TiXmlElement* element,
                                          const TrackerDeviceInfo& device) const {
-    if (!element) return;
-    element->SetAttribute("name", device.getName());
-    writeRecordPose(element, device);
+    section::ElementWriter out(element);
+    out.text("name", device.getName());
+    bool ok = writeRecordPose(out, device);
     for (TrackerPluginPlatform platform : {TRACKER_PLUGIN_PLATFORM_WIN32, TRACKER_PLUGIN_PLATFORM_WIN64})
-        writeTrackerPlugin(section::appendElement(element, "Plugin"),
-                           device.getTrackerPluginInfo(platform));
+        ok = writeTrackerPlugin(out.child("Plugin"), device.getTrackerPluginInfo(platform)) && ok;
     for (unsigned int i = 0; i < device.getNumTrackerTargetInfos(); ++i)
-        writeTrackerTarget(section::appendElement(element, "Target"), device.getTrackerTargetInfo(i));
+        ok = writeTrackerTarget(out.child("Target"), device.getTrackerTargetInfo(i)) && ok;
+    return ok && out.done();
 }
 
 // "Plugin": platform, debug_name, release_name.
@@ -253,12 +253,13 @@ void TrackerSettings::readTrackerPlugin(TiXmlElement* element, TrackerPluginInfo
     if (section::getTextAttribute(element, "release_name", text)) plugin.setReleaseName(text.c_str());
 }
 
-void TrackerSettings::writeTrackerPlugin(TiXmlElement* element,
+bool TrackerSettings::writeTrackerPlugin(TiXmlElement* element,
                                          const TrackerPluginInfo& plugin) const {
-    if (!element) return;
-    element->SetAttribute("platform", convertPluginPlatformToString(plugin.getPlatform()));
-    element->SetAttribute("debug_name", plugin.getDebugName());
-    element->SetAttribute("release_name", plugin.getReleaseName());
+    section::ElementWriter out(element);
+    out.text("platform", convertPluginPlatformToString(plugin.getPlatform()))
+        .text("debug_name", plugin.getDebugName())
+        .text("release_name", plugin.getReleaseName());
+    return out.done();
 }
 
 // "Device"/"Target": name, id, type; children "Position", "Rotation". No device name.
@@ -273,13 +274,14 @@ void TrackerSettings::readTrackerTarget(TiXmlElement* element, TrackerTargetInfo
     readRecordPose(element, target);
 }
 
-void TrackerSettings::writeTrackerTarget(TiXmlElement* element,
+bool TrackerSettings::writeTrackerTarget(TiXmlElement* element,
                                          const TrackerTargetInfo& target) const {
-    if (!element) return;
-    element->SetAttribute("name", target.getName());
-    element->SetAttribute("id", target.getId());
-    element->SetAttribute("type", convertTargetTypeToString(target.getType()));
-    writeRecordPose(element, target);
+    section::ElementWriter out(element);
+    out.text("name", target.getName())
+        .integer("id", target.getId())
+        .text("type", convertTargetTypeToString(target.getType()));
+    const bool pose = writeRecordPose(out, target);
+    return pose && out.done();
 }
 
 const char* TrackerSettings::convertPluginPlatformToString(TrackerPluginPlatform platform) {
