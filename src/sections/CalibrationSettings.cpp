@@ -115,7 +115,7 @@ void CalibrationSettings::writeSensorData(TiXmlElement* element, const SensorDat
 
 bool CalibrationSettings::load() {
     TiXmlElement* calibration = section::findElement(document, {"Settings", "Hardware", "Calibration"});
-    if (!calibration) return false;
+    if (!calibration) return section::noSection(lastError, "Settings/Hardware/Calibration");
 
     TiXmlUtil::getAttribute(calibration, "auto_recalibrate", autoRecalibrate);
     TiXmlUtil::getAttribute(calibration, "client_pinging", clientPinging);
@@ -127,6 +127,7 @@ bool CalibrationSettings::load() {
     }
     readSensorData(TiXmlUtil::getChildElement(calibration, "Glasses", false), glassesSensorData);
 
+    lastError.clear();
     dirty = false;
     return true;
 }
@@ -148,7 +149,7 @@ bool CalibrationSettings::save() {
 
     writeSensorData(TiXmlUtil::getChildElement(calibration, "Glasses", true), glassesSensorData);
 
-    if (!section::saveDocument(document)) return false;
+    if (!section::saveDocument(document, lastError)) return false;
     dirty = false;
     return true;
 }

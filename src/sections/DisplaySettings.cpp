@@ -119,7 +119,7 @@ bool DisplaySettings::load() {
     }
 
     TiXmlElement* list = section::findElement(document, {"Settings", "Hardware", "Displays"});
-    if (!list) return false;
+    if (!list) return section::noSection(lastError, "Settings/Hardware/Displays");
 
     TiXmlUtil::getAttribute(list, "primary_id", primaryId);
     displays.clear();
@@ -130,6 +130,7 @@ bool DisplaySettings::load() {
         displays.push_back(display);
     }
 
+    lastError.clear();
     dirty = false;
     return true;
 }
@@ -142,7 +143,7 @@ bool DisplaySettings::save() {
     for (const DisplayData& display : displays)
         writeDisplay(section::appendElement(list, "Display"), display);
 
-    if (!section::saveDocument(document)) return false;
+    if (!section::saveDocument(document, lastError)) return false;
     dirty = false;
     return true;
 }
