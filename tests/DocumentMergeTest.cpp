@@ -140,16 +140,16 @@ TEST(DocumentMerge, RecordsPairUpByTheirKey) {
          "<Devices />", "<Devices><Device name=\"n\" v=\"mine\" /></Devices>",
          "<Devices><Device name=\"n\" v=\"theirs\" w=\"1\" /></Devices>",
          "<Devices><Device name=\"n\" v=\"mine\" w=\"1\" /></Devices>"},
-        {"a device's plug-ins by platform and targets by name",
+        {"a device's plug-ins by platform and targets by type",
          "<Device name=\"d\"><Plugin platform=\"Win32\" release_name=\"a\" />"
-         "<Target name=\"t1\" id=\"0\" /><Target name=\"t2\" id=\"1\" /></Device>",
+         "<Target type=\"HEAD\" id=\"0\" /><Target type=\"PRIMARY\" id=\"1\" /></Device>",
          "<Device name=\"d\"><Plugin platform=\"Win32\" release_name=\"b\" />"
-         "<Target name=\"t2\" id=\"1\" /></Device>",
+         "<Target type=\"PRIMARY\" id=\"1\" /></Device>",
          "<Device name=\"d\"><Plugin platform=\"Win32\" release_name=\"a\" />"
-         "<Plugin platform=\"Win64\" release_name=\"c\" /><Target name=\"t1\" id=\"0\" />"
-         "<Target name=\"t2\" id=\"5\" /></Device>",
+         "<Plugin platform=\"Win64\" release_name=\"c\" /><Target type=\"HEAD\" id=\"0\" />"
+         "<Target type=\"PRIMARY\" id=\"5\" /></Device>",
          "<Device name=\"d\"><Plugin platform=\"Win32\" release_name=\"b\" />"
-         "<Plugin platform=\"Win64\" release_name=\"c\" /><Target name=\"t2\" id=\"5\" /></Device>"},
+         "<Plugin platform=\"Win64\" release_name=\"c\" /><Target type=\"PRIMARY\" id=\"5\" /></Device>"},
         {"default targets by type",
          "<Default><Target type=\"HEAD\" name=\"g\" /></Default>",
          "<Default><Target type=\"HEAD\" name=\"g\" /><Target type=\"PRIMARY\" name=\"s\" /></Default>",
@@ -207,7 +207,7 @@ TEST(RecordKeys, NamesTheKeyOfEachListOfTheFile) {
     EXPECT_STREQ(recordKeyAttribute("Displays", "Display"), "id");
     EXPECT_STREQ(recordKeyAttribute("Devices", "Device"), "name");
     EXPECT_STREQ(recordKeyAttribute("Default", "Target"), "type");
-    EXPECT_STREQ(recordKeyAttribute("Device", "Target"), "name");
+    EXPECT_STREQ(recordKeyAttribute("Device", "Target"), "type");
     EXPECT_STREQ(recordKeyAttribute("Device", "Plugin"), "platform");
     EXPECT_EQ(recordKeyAttribute("User", "ButtonMap"), nullptr);
     EXPECT_EQ(recordKeyAttribute("devices", "Device"), nullptr) << "names compare with case";
