@@ -180,7 +180,8 @@ TVX_SETTINGS_API int tvx_settings_set_floats(tvx_settings* settings, const char*
 
 /* Puts the default back: of a value key, of every field but the key of a record
  * ("display.display[0]"), of every value of a group or a section ("user"; lists in it
- * are emptied). Refused for a read-only value. */
+ * are emptied). Refused for a read-only value; in a group, read-only values are left as
+ * they are. */
 TVX_SETTINGS_API int tvx_settings_reset(tvx_settings* settings, const char* key);
 
 /* Whether the object holds changes not yet saved (1) or not (0), in `changed`. */
