@@ -89,7 +89,7 @@ bool saveDocumentPart(TiXmlDocument& document, const DocumentPart& part, Setting
     }
     const int wait = shared ? shared->lockWait : DEFAULT_LOCK_WAIT;
     WriteLock lock;
-    const platform::Status locked = lock.acquire(path, wait);
+    const platform::Status locked = lock.acquire(path, wait, shared ? &shared->lock : nullptr);
     if (!locked.ok()) {
         writePart();
         error = WriteLock::failure(locked, path, wait);

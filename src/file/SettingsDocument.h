@@ -82,6 +82,9 @@ public:
     // How long a save waits for the write lock, in milliseconds.
     int lockWait = DEFAULT_LOCK_WAIT;
 
+    // The lock file of the document's file, kept open between its saves (not copied).
+    WriteLock::Kept lock;
+
 private:
     struct Base {
         bool set = false;

@@ -19,7 +19,15 @@ constexpr int DEFAULT_LOCK_WAIT = 5000;
 
 class WriteLock {
 public:
+    // A lock file kept open between the writes of one file (by the document that writes
+    // it), so that each write only locks and unlocks it.
+    struct Kept {
+        platform::LockFile file;
+        std::string path;  // the settings file it is the lock of
+    };
+
     WriteLock() = default;
+    ~WriteLock() { release(); }
     WriteLock(const WriteLock&) = delete;
     WriteLock& operator=(const WriteLock&) = delete;
 
@@ -30,10 +38,12 @@ public:
     // through) the wait starts again, so that a queue of savers never makes a save fail,
     // only a holder that keeps the lock that long without writing: then BUSY. Otherwise
     // why the lock file cannot be made or locked (a folder that is not writable, ...).
-    platform::Status acquire(const std::string& path, int waitMilliseconds);
+    // With `kept`, the lock file opened there for `path` before is used (or opened there),
+    // and stays open after the release.
+    platform::Status acquire(const std::string& path, int waitMilliseconds, Kept* kept = nullptr);
 
     // Releases the lock (also done by the destructor).
-    void release() { file_.close(); }
+    void release();
 
     // What a failed acquire() of the lock of the file at `path` tells the host: the file
     // is busy (CAUSE_BUSY), or why the lock file cannot be had.
@@ -43,7 +53,9 @@ public:
     static std::string lockPath(const std::string& path);
 
 private:
-    platform::LockFile file_;
+    platform::LockFile own_;
+    platform::LockFile* held_ = nullptr;  // the lock file whose lock this object holds
+    bool keepOpen_ = false;
 };
 
 }  // namespace internal

@@ -192,15 +192,20 @@ public:
 
     // Opens the lock file at `path` (created empty, with the permissions of a new file,
     // when missing; never through a symbolic link): why not when it cannot be opened or
-    // made, NOT_REGULAR when it is no regular file.
+    // made (NOT_FOUND: its folder is missing; NOT_REGULAR: a folder or a link is there).
     Status open(const std::string& path);
 
     // Tries to take the lock without waiting: OK when taken, BUSY while another holds it,
     // or why the system refuses a lock on this file.
     Status tryLock();
 
+    // Releases the lock; the file stays open for the next tryLock().
+    void unlock();
+
     // Releases the lock and closes the file.
     void close();
+
+    bool isOpen() const { return handle_ != -1; }
 
 private:
     std::intptr_t handle_ = -1;

@@ -569,19 +569,13 @@ LockFile::~LockFile() { close(); }
 
 Status LockFile::open(const std::string& path) {
     close();
-    // Read-only is enough for flock(2), and lets a program lock a file another user made.
-    // O_NONBLOCK: a FIFO planted under the name must not block the open.
+    // Read-only is enough for flock(2), and lets a program lock a file another user made;
+    // nothing is ever written to it. O_NOFOLLOW: a link planted under the name is refused;
+    // O_NONBLOCK: a FIFO must not block the open (locking one would do no harm); a folder
+    // fails with EISDIR.
     const int descriptor =
         ::open(path.c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0666);
     if (descriptor < 0) return lastError();
-    struct stat st;
-    Status status;
-    if (::fstat(descriptor, &st) != 0) status = lastError();
-    else if (!S_ISREG(st.st_mode)) status = Status(StatusCode::NOT_REGULAR);
-    if (!status.ok()) {
-        ::close(descriptor);
-        return status;
-    }
     handle_ = descriptor;
     return Status();
 }
@@ -593,6 +587,10 @@ Status LockFile::tryLock() {
         if (errno == EINTR) continue;
         return lastError();  // EWOULDBLOCK while another holds it: BUSY
     }
+}
+
+void LockFile::unlock() {
+    if (handle_ >= 0) ::flock(fd(handle_), LOCK_UN);
 }
 
 void LockFile::close() {

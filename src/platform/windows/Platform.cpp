@@ -690,11 +690,15 @@ Status LockFile::tryLock() {
                                      : fromWindowsError(error);  // ERROR_LOCK_VIOLATION: BUSY
 }
 
-void LockFile::close() {
+void LockFile::unlock() {
     if (handle_ == -1) return;
-    // Unlocked at once; closing alone lets the system take its time.
     OVERLAPPED at = {};
     ::UnlockFileEx(toHandle(handle_), 0, 1, 0, &at);
+}
+
+void LockFile::close() {
+    if (handle_ == -1) return;
+    unlock();  // at once: closing alone lets the system take its time
     ::CloseHandle(toHandle(handle_));
     handle_ = -1;
 }
