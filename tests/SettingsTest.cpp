@@ -258,6 +258,38 @@ TEST_F(SettingsTest, CopiesAreDeep) {
     EXPECT_STREQ(assigned.getVersion(), "assigned");
 }
 
+// "settings = Settings(true)" is the obvious reload: the sections the host holds must
+// live on and read the new document (under AddressSanitizer a freed section shows).
+TEST_F(SettingsTest, AssignmentKeepsTheSectionsAndHasThemReadTheNewDocument) {
+    using tervox::internal::UserSettings;
+    putFile(userFile(), rootFile("version=\"1\""));
+    Settings settings(true);
+    auto* user = static_cast<UserSettings*>(settings.getSettings(SettingsBase::TYPE_USER));
+    ASSERT_NE(user, nullptr);
+    user->setIpd(0.07f);
+
+    putFile(userFile(), std::string(DECLARATION) +
+                            "<Settings version=\"2\">\n    <User ipd=\"0.050000\" />\n</Settings>\n");
+    settings = Settings(true);
+    EXPECT_STREQ(settings.getVersion(), "2");
+    EXPECT_EQ(settings.getSettings(SettingsBase::TYPE_USER), user) << "the same section object";
+    EXPECT_FLOAT_EQ(user->getIpd(), 0.05f) << "read from the new document";
+    EXPECT_FALSE(user->isDirty());
+    user->setIpd(0.06f);
+    ASSERT_TRUE(user->save());
+    EXPECT_NE(readFile(userFile()).find("version=\"2\""), std::string::npos);
+
+    // From an object that never loaded: the sections stay, and the next save of the
+    // document hands them the document it creates.
+    settings = Settings(false);
+    EXPECT_EQ(settings.getSettings(SettingsBase::TYPE_USER), user);
+    EXPECT_FALSE(user->save()) << "no document yet";
+    ASSERT_TRUE(settings.save());
+    EXPECT_TRUE(user->save());
+    EXPECT_NE(readFile(userFile()).find("<User ipd=\"0.060000\""), std::string::npos)
+        << readFile(userFile());
+}
+
 TEST_F(SettingsTest, IsLoadableFileExplainsWithoutWriting) {
     putFile(root + "/bad.xml", "<Settings>\n  <Open>\n</Settings>\n");
     putFile(root + "/good.xml", rootFile(""));

@@ -38,7 +38,9 @@ public:
 
     // A deep copy: the copy takes the four paths, the root values, the source and the
     // dirty flag, and a document of its own cloned from this one. Its sections are
-    // created afresh, from its own document, when first requested.
+    // created afresh, from its own document, when first requested. An assignment keeps
+    // the sections this object handed out (their pointers stay valid): each is given the
+    // new document and loaded from it, as load() does.
     Settings(const Settings& other);
     Settings& operator=(const Settings& other);
 
@@ -103,6 +105,8 @@ private:
     bool loadXmlDocument(const char* path);
     bool loadSettings(SettingsBase::Type type);
     void copyFrom(const Settings& other);
+    // Hands the current document to every section created so far; `read`: each loads it.
+    void reloadSections(bool read);
     void deleteSections();
 
     std::string filePaths[4];

@@ -100,12 +100,14 @@ Settings::Settings(const Settings& other) : SettingsBase(nullptr) {
     copyFrom(other);
 }
 
+// The sections handed out stay: like a reload, each is given the new document and reads
+// it again, so a host's section pointers never dangle.
 Settings& Settings::operator=(const Settings& other) {
     if (this != &other) {
-        delete document;
-        document = nullptr;
-        deleteSections();
+        TiXmlDocument* old = document;
         copyFrom(other);
+        reloadSections(true);
+        delete old;
     }
     return *this;
 }
@@ -188,13 +190,16 @@ bool Settings::loadXml() {
     }
     if (loaded) lastError.clear();
     else lastError = verdict;
-    // Sections handed out keep working: each takes the new document and loads again.
+    reloadSections(true);
+    return loaded;
+}
+
+void Settings::reloadSections(bool read) {
     for (SettingsBase* section : sections) {
         if (!section) continue;
         section->document = document;
-        section->load();
+        if (read) section->load();
     }
-    return loaded;
 }
 
 bool Settings::loadXmlDocument(const char* path) {
@@ -211,6 +216,7 @@ bool Settings::save() {
     if (!document) {
         document = new TiXmlDocument(filePaths[source]);
         document->LinkEndChild(new TiXmlDeclaration("1.0", "utf-8", ""));
+        reloadSections(false);  // sections kept by an assignment from an unloaded object
     }
     TiXmlElement* root = TiXmlUtil::getChildElement(document, "Settings", true);
     if (!root) return false;
