@@ -53,7 +53,7 @@ TEST_F(AllSections, EverySaveCarriesWhatTheOthersSavedButNotTheirChanges) {
     EXPECT_TRUE(contains(file, "<Size x=\"640\" y=\"480\" />"));
     EXPECT_FALSE(contains(file, "0.070000")) << "the user's unsaved change stays out";
 
-    DisplaySettings::DisplayData display;
+    DisplaySettings::DisplayData display{};
     display.id = 7;
     ASSERT_TRUE(displays->addDisplay(display));
     ASSERT_TRUE(displays->save());
@@ -81,7 +81,7 @@ TEST_F(AllSections, EverySaveCarriesWhatTheOthersSavedButNotTheirChanges) {
     EXPECT_STREQ(reread.getVersion(), "2");
     EXPECT_EQ(section<CalibrationSettings>(reread, SettingsBase::TYPE_CALIBRATION)->getRate(), 250);
     EXPECT_EQ(section<ControlPanelSettings>(reread, SettingsBase::TYPE_CONTROL_PANEL)->getSize().y, 480);
-    DisplaySettings::DisplayData found;
+    DisplaySettings::DisplayData found{};
     EXPECT_TRUE(section<DisplaySettings>(reread, SettingsBase::TYPE_DISPLAY)->getDisplayById(7, found));
     TrackerSettings::TrackerDeviceInfo foundDevice;
     EXPECT_TRUE(section<TrackerSettings>(reread, SettingsBase::TYPE_TRACKER)->getDevice("tracker-1", foundDevice));

@@ -21,33 +21,25 @@ namespace internal {
 
 class TERVOX_SETTINGS_EXPORT DisplaySettings : public SettingsBase {
 public:
-    // One display: a record of fixed size, copied whole. `name` holds at most 127
+    // One display: a plain record of fixed size, copied whole. `name` holds at most 127
     // characters and its NUL. The numbers are stored and written back, never interpreted.
-    struct TERVOX_SETTINGS_EXPORT DisplayData {
+    // Value-initialise it ("DisplayData display{};") for id 0, an empty name and zeros, or
+    // fill it in braces: {"name", id, {angle}, {offset}, width, height}.
+    struct DisplayData {
         char name[128];
         int id;
         float angle[2];   // "x", "y" of "Angle"
         float offset[3];  // "x", "y", "z" of "Offset"
         float width;      // "width" of "Size"
         float height;     // "height" of "Size"
-
-        // Id 0, empty name, every number 0.
-        DisplayData();
-        DisplayData(const DisplayData&) = default;
-        DisplayData& operator=(const DisplayData&) = default;
     };
 
     // One accepted display identity: the manufacturer code followed directly by the model
-    // number, and a free comment. Each text holds at most 127 characters and its NUL.
-    struct TERVOX_SETTINGS_EXPORT DisplayManufacturerModelEdidData {
+    // number, and a free comment. Each text holds at most 127 characters and its NUL. A
+    // plain record: value-initialised, both texts are empty.
+    struct DisplayManufacturerModelEdidData {
         char manufacturerModel[128];
         char comment[128];
-
-        // Both texts empty.
-        DisplayManufacturerModelEdidData();
-        DisplayManufacturerModelEdidData(const DisplayManufacturerModelEdidData&) = default;
-        DisplayManufacturerModelEdidData& operator=(const DisplayManufacturerModelEdidData&) =
-            default;
     };
 
     // Not dirty, over `document` (may be null; never owned): primary id 1, no displays, no

@@ -189,8 +189,10 @@ public:
     TrackerSettings& operator=(const TrackerSettings& other);
 
     // Reads "Settings"/"Hardware"/"Tracker". False, with nothing changed, when the element
-    // is not there. Otherwise the devices and default targets held before are dropped and
-    // replaced by the file's, the dirty flag is cleared and the result is true.
+    // is not there. Otherwise the file's devices are appended to those the host added and
+    // its default targets set over the host's (on a repeated load, after a successful
+    // one, the devices and default targets held before are dropped first, so that nothing
+    // is read twice); the dirty flag is cleared and the result is true.
     // - "tracking_server_hidden": missing reads as false.
     // - each "Default"/"Target" whose "type" is exactly a type text sets that slot's type
     //   and, where present, its "name" and "device_name"; later elements of one type
@@ -281,6 +283,7 @@ private:
     TrackerTargetInfo defaultTargets[3];
     std::vector<TrackerDeviceInfo> devices;
     bool trackerServerHidden;
+    bool loadedBefore = false;  // a load() has succeeded: the next one starts afresh
 };
 
 }  // namespace internal

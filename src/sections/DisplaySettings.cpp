@@ -19,12 +19,6 @@ const std::size_t IDENTITY_LENGTH = 7;
 
 }  // namespace
 
-DisplaySettings::DisplayData::DisplayData()
-    : name{}, id(0), angle{}, offset{}, width(0.0f), height(0.0f) {}
-
-DisplaySettings::DisplayManufacturerModelEdidData::DisplayManufacturerModelEdidData()
-    : manufacturerModel{}, comment{} {}
-
 DisplaySettings::DisplaySettings(TiXmlDocument* document)
     : SettingsBase(document), primaryId(1) {}
 
@@ -112,7 +106,7 @@ bool DisplaySettings::load() {
         displayEdids.clear();
         for (TiXmlElement* element = identities->FirstChildElement("DisplayTervoxEdid"); element;
              element = element->NextSiblingElement("DisplayTervoxEdid")) {
-            DisplayManufacturerModelEdidData identity;
+            DisplayManufacturerModelEdidData identity{};
             readDisplayEdid(element, identity);
             displayEdids.push_back(identity);
         }
@@ -125,7 +119,7 @@ bool DisplaySettings::load() {
     displays.clear();
     for (TiXmlElement* element = list->FirstChildElement("Display"); element;
          element = element->NextSiblingElement("Display")) {
-        DisplayData display;
+        DisplayData display{};
         readDisplay(element, display);
         displays.push_back(display);
     }

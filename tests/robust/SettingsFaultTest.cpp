@@ -183,7 +183,7 @@ std::vector<SaveCase> saveCases() {
          section<SettingsBase::TYPE_CONTROL_PANEL>},
         {"display section (rebuilt)", oldFile(),
          [](Settings& s) {
-             DisplaySettings::DisplayData display;
+             DisplaySettings::DisplayData display{};
              display.id = 3;
              std::strcpy(display.name, "Added");
              sectionOf<DisplaySettings>(s, SettingsBase::TYPE_DISPLAY).addDisplay(display);
