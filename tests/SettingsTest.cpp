@@ -143,7 +143,9 @@ TEST_F(SettingsTest, BadFilesCountAsFailedLocations) {
     std::string wide = "<Settings";
     for (int i = 0; i < 5000; ++i) wide += " a" + std::to_string(i) + "=\"1\"";
     wide += " />";
-    const std::string cases[] = {"", "not xml at all", "<Settings", "<a><b></a>", deep, wide};
+    const std::string cases[] = {"",     "not xml at all", "<Settings", "<a><b></a>", deep, wide,
+                                 "<Config version=\"foreign\" />", "<Settings /><Settings />",
+                                 std::string("\xFF\xFE<\0S\0/\0>\0", 10)};
     for (const std::string& bytes : cases) {
         putFile(userFile(), bytes);
         putFile(allUsersFile(), rootFile("version=\"fallback\""));
