@@ -86,12 +86,15 @@ public:
     bool getDisplayById(unsigned int id, DisplayData& out) const;
 
     // Appends a copy of `display` and marks the section dirty. False, with nothing
-    // changed, when a display with its id is already in the list.
+    // changed, when a display with its id is already in the list, or when its name holds a
+    // control character the file cannot hold (all but tab, line feed and carriage return;
+    // also U+FFFE, U+FFFF).
     bool addDisplay(const DisplayData& display);
 
     // Replaces the display at `index` with a copy of `display`, keeping its place in the
     // list, and marks the section dirty. False, with nothing changed, when the index is at or
-    // above the count, or when `display` takes an id that another display already has
+    // above the count, when the name holds a character the file cannot hold (as for
+    // addDisplay), or when `display` takes an id that another display already has
     // (keeping the record's own id is always allowed, also when a later record repeats it).
     bool setDisplayByIndex(unsigned int index, const DisplayData& display);
 

@@ -89,8 +89,11 @@ public:
     const char* getFilePath(Source source);
 
     // Root values. Setters store the text on every call and mark the object dirty, also
-    // when it does not change; a null text is ignored (setVersion then returns false). Getters never return null; the text is owned by this object
-    // and valid until that value next changes.
+    // when it does not change; a null text is ignored (setVersion then returns false).
+    // The file cannot hold control characters other than tab, line feed and carriage
+    // return (nor U+FFFE, U+FFFF): setVersion refuses a text with one (false, nothing
+    // changed), the other two setters drop them. Getters never return null; the text is
+    // owned by this object and valid until that value next changes.
     bool setVersion(const char* version);
     const char* getVersion() const { return version.c_str(); }
     void setLogFileDirectory(const char* directory);

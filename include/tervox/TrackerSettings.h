@@ -55,7 +55,9 @@ public:
         void setPlatform(TrackerPluginPlatform value) { platform = value; }
         TrackerPluginPlatform getPlatform() const { return platform; }
 
-        // A null text is ignored; an empty text empties the name.
+        // A null text is ignored; an empty text empties the name. Control characters the
+        // file cannot hold (all but tab, line feed and carriage return; also U+FFFE,
+        // U+FFFF) are dropped.
         void setDebugName(const char* text);
         const char* getDebugName() const { return debugName.c_str(); }
         void setReleaseName(const char* text);
@@ -79,7 +81,8 @@ public:
         TrackerTargetInfo(TrackerTargetInfo&& other) noexcept;
         TrackerTargetInfo& operator=(TrackerTargetInfo&& other) noexcept;
 
-        // A null text is ignored; an empty text empties the field. Getters return the
+        // A null text is ignored; an empty text empties the field. Control characters the
+        // file cannot hold are dropped, as for a plug-in's names. Getters return the
         // record's own copy, valid until that field changes; never null.
         void setName(const char* text);
         const char* getName() const { return name.c_str(); }

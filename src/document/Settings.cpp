@@ -12,6 +12,7 @@
 
 #include "file/DocumentFile.h"
 #include "platform/Platform.h"
+#include "util/XmlText.h"
 
 namespace tervox {
 namespace internal {
@@ -260,7 +261,7 @@ const char* Settings::getFilePath(Source which) {
 }
 
 bool Settings::setVersion(const char* text) {
-    if (!text) return false;
+    if (!text || !isXmlText(text)) return false;
     version = text;
     dirty = true;
     return true;
@@ -268,13 +269,13 @@ bool Settings::setVersion(const char* text) {
 
 void Settings::setLogFileDirectory(const char* text) {
     if (!text) return;
-    logFileDirectory = text;
+    logFileDirectory = xmlText(text);
     dirty = true;
 }
 
 void Settings::setCalibrationFilePath(const char* text) {
     if (!text) return;
-    calibrationFilePath = text;
+    calibrationFilePath = xmlText(text);
     dirty = true;
 }
 

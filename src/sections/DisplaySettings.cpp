@@ -8,6 +8,7 @@
 #include <tervox/TiXmlUtil.h>
 
 #include "sections/SectionUtil.h"
+#include "util/XmlText.h"
 
 namespace tervox {
 namespace internal {
@@ -49,6 +50,7 @@ bool DisplaySettings::getDisplayById(unsigned int id, DisplayData& out) const {
 }
 
 bool DisplaySettings::addDisplay(const DisplayData& display) {
+    if (!isXmlText(display.name, sizeof display.name - 1)) return false;
     for (const DisplayData& existing : displays)
         if (existing.id == display.id) return false;
     displays.push_back(display);
@@ -59,7 +61,7 @@ bool DisplaySettings::addDisplay(const DisplayData& display) {
 }
 
 bool DisplaySettings::setDisplayByIndex(unsigned int index, const DisplayData& display) {
-    if (index >= displays.size()) return false;
+    if (index >= displays.size() || !isXmlText(display.name, sizeof display.name - 1)) return false;
     if (display.id != displays[index].id) {
         for (const DisplayData& existing : displays)
             if (existing.id == display.id) return false;
