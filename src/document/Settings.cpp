@@ -10,6 +10,7 @@
 #include <tervox/TrackerSettings.h>
 #include <tervox/UserSettings.h>
 
+#include "document/SectionFactory.h"
 #include "file/DocumentFile.h"
 #include "platform/Platform.h"
 #include "util/XmlText.h"
@@ -26,16 +27,6 @@ const char* const DEFAULT_CALIBRATION_FILE = "c:\\Tervox\\calibration";
 const int SOURCE_COUNT = 4;
 const int SECTION_COUNT = 5;
 
-SettingsBase* createSection(SettingsBase::Type type, TiXmlDocument* document) {
-    switch (type) {
-        case SettingsBase::TYPE_CALIBRATION: return new CalibrationSettings(document);
-        case SettingsBase::TYPE_CONTROL_PANEL: return new ControlPanelSettings(document);
-        case SettingsBase::TYPE_DISPLAY: return new DisplaySettings(document);
-        case SettingsBase::TYPE_TRACKER: return new TrackerSettings(document);
-        case SettingsBase::TYPE_USER: return new UserSettings(document);
-    }
-    return nullptr;
-}
 
 // Sets the text when the root carries the attribute; a missing one keeps the member.
 void readRootText(const TiXmlElement* root, const char* name, std::string& member) {
@@ -69,6 +60,17 @@ void keepFirstFailure(SettingsError& verdict, const SettingsError& failure) {
 }
 
 }  // namespace
+
+SettingsBase* createSection(SettingsBase::Type type, TiXmlDocument* document) {
+    switch (type) {
+        case SettingsBase::TYPE_CALIBRATION: return new CalibrationSettings(document);
+        case SettingsBase::TYPE_CONTROL_PANEL: return new ControlPanelSettings(document);
+        case SettingsBase::TYPE_DISPLAY: return new DisplaySettings(document);
+        case SettingsBase::TYPE_TRACKER: return new TrackerSettings(document);
+        case SettingsBase::TYPE_USER: return new UserSettings(document);
+    }
+    return nullptr;
+}
 
 Settings::Settings(bool loadNow)
     : SettingsBase(nullptr),
