@@ -43,6 +43,7 @@ const char* callName(fault::Call call) {
         case fault::Call::FOLDER_OPEN: return "folder open";
         case fault::Call::OPEN: return "open";
         case fault::Call::WRITE: return "write";
+        case fault::Call::FCHOWN: return "fchown";
         case fault::Call::FCHMOD: return "fchmod";
         case fault::Call::FSYNC: return "fsync";
         case fault::Call::CLOSE: return "close";
