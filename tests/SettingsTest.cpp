@@ -4,6 +4,7 @@
 #include <tinyxml.h>
 
 #include <string>
+#include <vector>
 
 #include <sys/stat.h>
 
@@ -16,6 +17,7 @@ using tervox::internal::SettingsBase;
 using tervox::test::fileExists;
 using tervox::test::listFolder;
 using tervox::test::readFile;
+using tervox::test::SEP;
 
 namespace {
 
@@ -290,6 +292,29 @@ TEST_F(SettingsTest, AssignmentKeepsTheSectionsAndHasThemReadTheNewDocument) {
     EXPECT_TRUE(user->save());
     EXPECT_NE(readFile(userFile()).find("<User ipd=\"0.060000\""), std::string::npos)
         << readFile(userFile());
+}
+
+// After a walk that loaded nothing, saves write the all-users (fallback) file: one there
+// that does not load is kept aside first, never overwritten by a partial re-print.
+TEST_F(SettingsTest, ASaveAfterAFailedWalkKeepsAnUnreadableFallbackFileAside) {
+    using tervox::internal::UserSettings;
+    const std::string broken = "<Settings version=\"hand edited\">\n    <User ipd=\"0.07\">\n</Settings>\n";
+    putFile(allUsersFile(), broken);
+    Settings settings(true);
+    EXPECT_FALSE(settings.load());
+    auto* user = static_cast<UserSettings*>(settings.getSettings(SettingsBase::TYPE_USER));
+    ASSERT_NE(user, nullptr);
+    user->setIpd(0.065f);
+    ASSERT_TRUE(user->save()) << user->getLastError().getMessage();
+    settings.setVersion("2");
+    ASSERT_TRUE(settings.save());
+
+    const std::vector<std::string> names = listFolder(allUsersDir + SEP + "Tervox");
+    ASSERT_EQ(names.size(), 2u) << "the file and the one kept aside, once";
+    EXPECT_EQ(names[0], "Settings.xml");
+    EXPECT_EQ(names[1].rfind("Settings.xml.unreadable-", 0), 0u) << names[1];
+    EXPECT_EQ(readFile(allUsersDir + SEP + "Tervox" + SEP + names[1]), broken);
+    EXPECT_TRUE(Settings::isLoadableFile(allUsersFile().c_str()));
 }
 
 TEST_F(SettingsTest, IsLoadableFileExplainsWithoutWriting) {

@@ -33,25 +33,6 @@ void readRootText(const TiXmlElement* root, const char* name, std::string& membe
     if (const char* text = root->Attribute(name)) member = text;
 }
 
-// Before the walk copies a file over the user-location file, a file there that does not
-// load is kept aside under a telling name in the same folder, so that a hand-edited file
-// with one typo does not vanish. False when such a file is there and cannot be kept: the
-// copy must then not replace it.
-bool keepAsideUnreadable(const std::string& path, SettingsError& error) {
-    if (platform::fileKind(path) != platform::FileKind::REGULAR) return true;
-    TiXmlDocument probe;
-    if (loadDocument(probe, path)) return true;
-    const std::string aside = path + ".unreadable-" + platform::timestamp();
-    platform::Status status = platform::renameNoReplace(path, aside);
-    for (int n = 1; n < 100 && status.code() == platform::StatusCode::EXISTS; ++n)
-        status = platform::renameNoReplace(path, aside + "-" + std::to_string(n));
-    if (status.ok()) return true;
-    error = SettingsError(SettingsError::CAUSE_OTHER, path,
-                          std::string("does not load and cannot be kept aside: ") +
-                              status.describe());
-    return false;
-}
-
 // The walk's verdict when no location loads: the failure of the first location that
 // holds something, else that there is no file at all.
 void keepFirstFailure(SettingsError& verdict, const SettingsError& failure) {
@@ -169,12 +150,14 @@ bool Settings::load() {
 bool Settings::loadXml() {
     const int first = source;
     bool loaded = false;
+    bool found = false;
     SettingsError verdict(SettingsError::CAUSE_MISSING, "", "no settings file at any location");
     for (int index = first; index < SOURCE_COUNT; ++index) {
         if (!loadXmlDocument(filePaths[index].c_str())) {
             keepFirstFailure(verdict, lastError);
             continue;
         }
+        found = true;
         if (index == first) {
             loaded = true;
             break;
@@ -186,6 +169,7 @@ bool Settings::loadXml() {
             verdict = SettingsError(SettingsError::CAUSE_MISSING, "", "no user location to copy the file to");
             break;
         }
+        // A file there that does not load (a hand edit with a typo) is kept aside first.
         if (!keepAsideUnreadable(userPath, verdict)) break;
         document->SetValue(userPath);
         loaded = saveDocument(*document, userPath, &verdict);
@@ -193,6 +177,9 @@ bool Settings::loadXml() {
     }
     if (loaded) lastError.clear();
     else lastError = verdict;
+    // Nothing loaded: the first save writes the fallback location, where a file that does
+    // not load may lie; it is kept aside then, never overwritten.
+    if (!found) keepAsideBeforeFirstSave(*document);
     reloadSections(true);
     return loaded;
 }

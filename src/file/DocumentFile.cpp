@@ -239,8 +239,43 @@ bool saveDocument(const TiXmlDocument& document, const std::string& path, Settin
     return status.ok();
 }
 
-bool saveDocument(const TiXmlDocument& document, SettingsError* error) {
-    return saveDocument(document, document.ValueStr(), error);
+namespace {
+
+// What a document left by a failed walk carries in TinyXML's user data (copies keep it).
+const char LEFT_BY_FAILED_WALK = 0;
+
+}  // namespace
+
+void keepAsideBeforeFirstSave(TiXmlDocument& document) {
+    document.SetUserData(const_cast<char*>(&LEFT_BY_FAILED_WALK));
+}
+
+bool saveDocument(TiXmlDocument& document, SettingsError* error) {
+    if (document.GetUserData() == &LEFT_BY_FAILED_WALK) {
+        SettingsError kept;
+        if (!keepAsideUnreadable(document.ValueStr(), kept)) {
+            if (error) *error = kept;
+            return false;
+        }
+    }
+    if (!saveDocument(document, document.ValueStr(), error)) return false;
+    if (document.GetUserData() == &LEFT_BY_FAILED_WALK) document.SetUserData(nullptr);
+    return true;
+}
+
+bool keepAsideUnreadable(const std::string& path, SettingsError& error) {
+    if (platform::fileKind(path) != platform::FileKind::REGULAR) return true;
+    TiXmlDocument probe;
+    if (loadDocument(probe, path)) return true;
+    const std::string aside = path + ".unreadable-" + platform::timestamp();
+    platform::Status status = platform::renameNoReplace(path, aside);
+    for (int n = 1; n < 100 && status.code() == platform::StatusCode::EXISTS; ++n)
+        status = platform::renameNoReplace(path, aside + "-" + std::to_string(n));
+    if (status.ok()) return true;
+    const SettingsError why = writeError(status, path);
+    error = SettingsError(why.getCause(), path,
+                          std::string("does not load and cannot be kept aside: ") + status.describe());
+    return false;
 }
 
 }  // namespace internal
