@@ -352,6 +352,30 @@ TEST_F(SettingsFaultTest, UnreadableUserFileIsNeverReplacedUnkept) {
     }
 }
 
+// After a walk that loaded nothing, the save that would overwrite the unreadable
+// all-users file keeps it aside first; where it cannot, nothing is written.
+TEST_F(SettingsFaultTest, UnreadableFallbackFileIsNeverOverwrittenUnkept) {
+    const std::string typo = "<Settings version=\"typo\"";
+    for (int error : {EIO, EACCES}) {
+        tervox::test::removeTree(allUsersDir + "/Tervox");
+        putFile(allUsersFile(), typo);
+        Settings settings(true);
+        settings.setVersion("new");
+        bool saved = true;
+        {
+            ScopedFault links(fault::Call::LINK, error);
+            saved = settings.save();
+        }
+        EXPECT_FALSE(saved) << std::strerror(error);
+        EXPECT_EQ(settings.getLastError().getCause(), causeOf(error)) << settings.getLastError().getMessage();
+        EXPECT_EQ(listFolder(allUsersDir + "/Tervox"), expectedNames(true)) << std::strerror(error);
+        EXPECT_EQ(readFile(allUsersFile()), typo) << std::strerror(error);
+        EXPECT_TRUE(settings.isDirty());
+        ASSERT_TRUE(settings.save()) << "kept aside on the next try";
+        EXPECT_EQ(listFolder(allUsersDir + "/Tervox").size(), 2u);
+    }
+}
+
 // load() finds the file only at the all-users location and copies it to the user
 // location; every failed call of that copy fails the load and leaves both places as
 // they were (an unreadable user file kept aside under its telling name, or in its place).
