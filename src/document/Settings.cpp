@@ -16,6 +16,7 @@
 #include "file/SettingsDocument.h"
 #include "file/WriteLock.h"
 #include "platform/Platform.h"
+#include "util/XmlText.h"
 
 namespace tervox {
 namespace internal {
@@ -48,17 +49,6 @@ bool readDocument(SettingsDocument& document, const std::string& path, SettingsE
 // Sets the text when the root carries the attribute; a missing one keeps the member.
 void readRootText(const TiXmlElement* root, const char* name, std::string& member) {
     if (const char* text = root->Attribute(name)) member = text;
-}
-
-// Before the walk copies a file over the user-location file, a file there that does not
-// load is kept aside under a telling name in the same folder, so that a hand-edited file
-// with one typo does not vanish. False when such a file is there and cannot be kept: the
-// copy must then not replace it.
-bool keepAsideUnreadable(const std::string& path, SettingsError& error) {
-    if (platform::fileKind(path) != platform::FileKind::REGULAR) return true;
-    TiXmlDocument probe;
-    if (loadDocument(probe, path)) return true;
-    return keepAside(path, error);
 }
 
 // The walk's verdict when no location loads: the failure of the first location that
@@ -114,12 +104,14 @@ Settings::Settings(const Settings& other) : SettingsBase(nullptr) {
     copyFrom(other);
 }
 
+// The sections handed out stay: like a reload, each is given the new document and reads
+// it again, so a host's section pointers never dangle.
 Settings& Settings::operator=(const Settings& other) {
     if (this != &other) {
-        delete document;
-        document = nullptr;
-        deleteSections();
+        TiXmlDocument* old = document;
         copyFrom(other);
+        reloadSections(true);
+        delete old;
     }
     return *this;
 }
@@ -212,10 +204,15 @@ bool Settings::loadXml() {
     if (loaded) lastError.clear();
     else lastError = verdict;
     // Sections handed out keep working: each takes the new document and loads again.
+    reloadSections(true);
+    return loaded;
+}
+
+void Settings::reloadSections(bool read) {
     adoptDocument(document);
+    if (!read) return;
     for (SettingsBase* section : sections)
         if (section) section->load();
-    return loaded;
 }
 
 // Under the user file's write lock, so that two programs walking at once make one copy:
@@ -272,6 +269,7 @@ bool Settings::loadXmlDocument(const char* path) {
 
 bool Settings::save() {
     if (!document) {
+        // (also hands the new document to sections kept by an assignment from an unloaded object)
         adoptDocument(newDocument(filePaths[source], lockWait));
         document->LinkEndChild(new TiXmlDeclaration("1.0", "utf-8", ""));
     }
@@ -363,7 +361,7 @@ const char* Settings::getFilePath(Source which) {
 }
 
 bool Settings::setVersion(const char* text) {
-    if (!text) return false;
+    if (!text || !isXmlText(text)) return false;
     version = text;
     dirty = true;
     return true;
@@ -371,13 +369,13 @@ bool Settings::setVersion(const char* text) {
 
 void Settings::setLogFileDirectory(const char* text) {
     if (!text) return;
-    logFileDirectory = text;
+    logFileDirectory = xmlText(text);
     dirty = true;
 }
 
 void Settings::setCalibrationFilePath(const char* text) {
     if (!text) return;
-    calibrationFilePath = text;
+    calibrationFilePath = xmlText(text);
     dirty = true;
 }
 

@@ -137,6 +137,37 @@ SettingsError writeError(const platform::Status& status, const std::string& path
     return SettingsError(cause, path, std::string("cannot be written: ") + status.describe());
 }
 
+namespace {
+
+// Whether `bytes` is UTF-16 text: a byte-order mark of either order, or two characters
+// of the ASCII range the first of which is '<', each with its NUL byte. TinyXML reads
+// only 8-bit text, and would see such a file as empty (its text ends at the first NUL).
+bool isUtf16(const std::string& bytes) {
+    const auto at = [&bytes](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
+    if (bytes.size() >= 2 && ((at(0) == 0xFF && at(1) == 0xFE) || (at(0) == 0xFE && at(1) == 0xFF)))
+        return true;
+    if (bytes.size() < 4) return false;
+    const bool little = at(0) == '<' && at(1) == 0 && at(2) != 0 && at(2) < 0x80 && at(3) == 0;
+    const bool big = at(0) == 0 && at(1) == '<' && at(2) == 0 && at(3) != 0 && at(3) < 0x80;
+    return little || big;
+}
+
+// Why a parsed document is not a settings document, or the empty text when it is one:
+// its root element must be "Settings". A document without any element passes (saving
+// adds the root); one with a root of another name, or with more than one root element,
+// would be saved with a second root that no XML reader accepts.
+std::string foreignRoot(const TiXmlDocument& document) {
+    const TiXmlElement* root = document.FirstChildElement();
+    if (!root) return std::string();
+    if (root->ValueStr() != "Settings")
+        return "not a settings document: the root element is \"" + root->ValueStr() +
+               "\", not \"Settings\"";
+    if (root->NextSiblingElement()) return "not a settings document: more than one root element";
+    return std::string();
+}
+
+}  // namespace
+
 bool loadDocument(TiXmlDocument& document, const std::string& path, SettingsError* error,
                   platform::SharedVersion* version) {
     document.Clear();
@@ -157,6 +188,9 @@ bool parseDocument(TiXmlDocument& document, std::string& text, const std::string
     document.Clear();
     document.ClearError();
     if (error) error->clear();
+    if (isUtf16(text))
+        return fail(document, TiXmlBase::TIXML_ERROR_DOCUMENT_EMPTY, error, SettingsError::CAUSE_UTF16,
+                    path, "UTF-16 text (save it as UTF-8)");
     const TextSurvey survey = surveyText(text);
     if (text.empty())
         return fail(document, TiXmlBase::TIXML_ERROR_DOCUMENT_EMPTY, error,
@@ -175,6 +209,14 @@ bool parseDocument(TiXmlDocument& document, std::string& text, const std::string
                         " levels, or an element with more than " +
                         std::to_string(MAX_ATTRIBUTES_PER_ELEMENT) + " attributes");
     document.Parse(text.c_str() + start, nullptr, encoding);
+    const std::string foreign = foreignRoot(document);
+    if (!foreign.empty()) {
+        // Nothing of another document is kept, so that a later save cannot add a second root.
+        document.Clear();
+        if (!document.Error())
+            return fail(document, TiXmlBase::TIXML_ERROR, error, SettingsError::CAUSE_NOT_SETTINGS,
+                        path, foreign);
+    }
     if (!document.Error()) {
         tidyDeclarations(document, survey.declarationMarks);
         return true;
@@ -198,6 +240,11 @@ bool parseDocument(TiXmlDocument& document, std::string& text, const std::string
 
 bool saveDocument(const TiXmlDocument& document, const std::string& path, SettingsError* error,
                   platform::SharedVersion* written) {
+    const std::string foreign = foreignRoot(document);
+    if (!foreign.empty()) {
+        if (error) *error = SettingsError(SettingsError::CAUSE_NOT_SETTINGS, path, "not written: " + foreign);
+        return false;
+    }
     const platform::Status status = platform::replaceFile(path, [&document](platform::FileOutput& output) {
         FileSink sink(output);
         return printDocument(document, sink);
@@ -210,13 +257,21 @@ bool saveDocument(const TiXmlDocument& document, SettingsError* error) {
     return saveDocument(document, document.ValueStr(), error);
 }
 
+bool keepAsideUnreadable(const std::string& path, SettingsError& error) {
+    if (platform::fileKind(path) != platform::FileKind::REGULAR) return true;
+    TiXmlDocument probe;
+    if (loadDocument(probe, path)) return true;
+    return keepAside(path, error);
+}
+
 bool keepAside(const std::string& path, SettingsError& error) {
     const std::string aside = path + ".unreadable-" + platform::timestamp();
     platform::Status status = platform::renameNoReplace(path, aside);
     for (int n = 1; n < 100 && status.code() == platform::StatusCode::EXISTS; ++n)
         status = platform::renameNoReplace(path, aside + "-" + std::to_string(n));
     if (status.ok()) return true;
-    error = SettingsError(SettingsError::CAUSE_OTHER, path,
+    const SettingsError why = writeError(status, path);
+    error = SettingsError(why.getCause(), path,
                           std::string("does not load and cannot be kept aside: ") + status.describe());
     return false;
 }

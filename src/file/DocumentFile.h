@@ -49,13 +49,20 @@ bool saveDocument(const TiXmlDocument& document, const std::string& path,
 // What a failed write of the file at `path` tells the host, from the platform's status.
 SettingsError writeError(const platform::Status& status, const std::string& path);
 
-// Renames the file at `path` out of the way, to "<path>.unreadable-<UTC time>" (with a
-// number after it where that is taken), so that a file that does not load - a hand edit
-// with one typo - is never overwritten. False, with `error` saying why, when it cannot be.
+// Renames the file at `path` out of the way (never overwriting anything), to
+// "<path>.unreadable-<UTC yyyymmddThhmmss>" in the same folder (with a number after it
+// where that is taken), so that a file that does not load - a hand edit with one typo -
+// never vanishes under a save. False, with `error` saying why (the cause of the failed
+// rename), when it cannot be.
 bool keepAside(const std::string& path, SettingsError& error);
 
 // Writes `document` to the file name it carries.
 bool saveDocument(const TiXmlDocument& document, SettingsError* error = nullptr);
+
+// When the regular file at `path` does not load, keeps it aside (keepAside). True when
+// nothing needed keeping or it was kept; false, with `error` saying why, when such a file
+// is there and cannot be kept.
+bool keepAsideUnreadable(const std::string& path, SettingsError& error);
 
 }  // namespace internal
 }  // namespace tervox
