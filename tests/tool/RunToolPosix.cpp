@@ -24,11 +24,15 @@ void closeBoth(int pipe[2]) {
 }  // namespace
 
 ToolResult runTool(const std::vector<std::string>& args, const std::string& input) {
+    std::vector<std::string> words = {TERVOX_TOOL_PATH};
+    words.insert(words.end(), args.begin(), args.end());
+    return runProgram(words, input);
+}
+
+ToolResult runProgram(std::vector<std::string> words, const std::string& input) {
     ToolResult result;
     int in[2], out[2], err[2];
     if (::pipe(in) != 0 || ::pipe(out) != 0 || ::pipe(err) != 0) return result;
-    std::vector<std::string> words = {TERVOX_TOOL_PATH};
-    words.insert(words.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (std::string& word : words) argv.push_back(&word[0]);
     argv.push_back(nullptr);
@@ -41,7 +45,7 @@ ToolResult runTool(const std::vector<std::string>& args, const std::string& inpu
         closeBoth(in);
         closeBoth(out);
         closeBoth(err);
-        ::execv(argv[0], argv.data());
+        ::execvp(argv[0], argv.data());
         ::_exit(127);
     }
     ::close(in[0]);

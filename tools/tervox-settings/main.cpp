@@ -33,6 +33,7 @@ int main(int argc, char** argv) {
         tool::addGetCommand(app, global),    tool::addSetCommand(app, global),
         tool::addKeysCommand(app, global),   tool::addImportCommand(app, global),
         tool::addCheckCommand(app, global),  tool::addInitCommand(app, global),
+        tool::addDrawCommand(app, global),
     };
     for (const tool::Command& command : commands)
         command.app->footer(command.app->get_footer() +

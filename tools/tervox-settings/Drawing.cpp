@@ -1,0 +1,174 @@
+#include "Drawing.h"
+
+#include <cmath>
+
+#include "Values.h"
+
+namespace tool {
+
+namespace {
+
+const double DEGREES = 3.14159265358979323846 / 180;
+
+Point3 plus(const Point3& a, const Point3& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
+Point3 times(const Point3& a, double k) { return {a.x * k, a.y * k, a.z * k}; }
+
+// Why `value` cannot be drawn, or null when it can.
+const char* whyNotDrawn(double value) {
+    if (std::isnan(value)) return "is not a number";
+    if (std::isinf(value)) return "is infinite";
+    if (std::fabs(value) > LARGEST_DRAWN_VALUE) return "lies beyond \u00b11000";
+    return nullptr;
+}
+
+// Collects the values of one record that cannot be drawn, under the record's name.
+class Checker {
+public:
+    Checker(std::vector<std::string>& leftOut, std::string record) : leftOut_(leftOut), record_(std::move(record)) {}
+    void check(const std::string& name, double value) {
+        const char* why = whyNotDrawn(value);
+        if (!why) return;
+        leftOut_.push_back(record_ + ": " + name + " " + formatFloat(static_cast<float>(value)) + " " + why);
+        ok_ = false;
+    }
+    void checkAll(const std::string& name, const char* const* parts, const float* values, int count) {
+        for (int i = 0; i < count; ++i) check(name + "." + parts[i], values[i]);
+    }
+    bool ok() const { return ok_; }
+
+private:
+    std::vector<std::string>& leftOut_;
+    std::string record_;
+    bool ok_ = true;
+};
+
+std::string recordName(const std::string& key, const std::string& name) {
+    return name.empty() ? key : key + " " + quote(name);
+}
+
+std::string labelOf(const std::string& name, const std::string& otherwise) {
+    return name.empty() ? otherwise : name;
+}
+
+// The display's own axes in the room: tilted about x by angle x, then turned about y by
+// angle y (right-handed rotations, degrees).
+void displayAxes(const float angle[2], Point3& across, Point3& up, Point3& facing) {
+    const double cx = std::cos(angle[0] * DEGREES), sx = std::sin(angle[0] * DEGREES);
+    const double cy = std::cos(angle[1] * DEGREES), sy = std::sin(angle[1] * DEGREES);
+    across = {cy, 0, -sy};
+    up = {sy * sx, cx, cy * sx};
+    facing = {sy * cx, -sx, cy * cx};
+}
+
+void addDisplay(Scene& scene, const DisplaySettings::DisplayData& data, unsigned int index, bool primary) {
+    const std::string key = "display.display[" + std::to_string(index) + "]";
+    Checker checker(scene.leftOut, recordName(key, data.name) + (primary ? " (the primary display)" : ""));
+    const char* const angleParts[2] = {"x", "y"};
+    checker.checkAll("angle", angleParts, data.angle, 2);
+    checker.checkAll("offset", VECTOR_NAMES, data.offset, 3);
+    checker.check("size.width", data.width);
+    checker.check("size.height", data.height);
+    if (!checker.ok()) return;
+
+    DisplayShape shape;
+    shape.label = labelOf(data.name, "display id " + std::to_string(data.id));
+    shape.id = data.id;
+    shape.primary = primary;
+    shape.centre = {data.offset[0], data.offset[1], data.offset[2]};
+    Point3 across, up;
+    displayAxes(data.angle, across, up, shape.facing);
+    const Point3 halfAcross = times(across, data.width / 2.0), halfUp = times(up, data.height / 2.0);
+    const double signs[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+    for (int i = 0; i < 4; ++i)
+        shape.corners[i] = plus(shape.centre, plus(times(halfAcross, signs[i][0]), times(halfUp, signs[i][1])));
+    scene.displays.push_back(shape);
+}
+
+// The pose of a device or target, as read from the record, or false when a value of it
+// cannot be drawn.
+template <typename Record>
+bool readPose(const Record& record, Checker& checker, Pose& pose) {
+    float position[3] = {0, 0, 0};
+    float rotation[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    record.getPosition(position);
+    record.getRotation(rotation);
+    checker.checkAll("position", VECTOR_NAMES, position, 3);
+    for (int i = 0; i < 9; ++i) checker.check(std::string("rotation.") + ROTATION_NAMES[i], rotation[i]);
+    if (!checker.ok()) return false;
+    pose.position = {position[0], position[1], position[2]};
+    for (int column = 0; column < 3; ++column)
+        pose.axes[column] = {rotation[column], rotation[3 + column], rotation[6 + column]};
+    return true;
+}
+
+// `inner` taken in the frame of `outer`: outer's rotation and position applied to it.
+Pose compose(const Pose& outer, const Pose& inner) {
+    auto apply = [&outer](const Point3& p) {
+        return plus(plus(times(outer.axes[0], p.x), times(outer.axes[1], p.y)), times(outer.axes[2], p.z));
+    };
+    Pose result;
+    result.position = plus(outer.position, apply(inner.position));
+    for (int i = 0; i < 3; ++i) result.axes[i] = apply(inner.axes[i]);
+    return result;
+}
+
+void addTarget(DeviceShape& device, const TrackerSettings::TrackerTargetInfo& target, const std::string& key,
+               std::vector<std::string>& leftOut) {
+    Checker checker(leftOut, recordName(key, target.getName()));
+    Pose own;
+    if (!readPose(target, checker, own)) return;
+    TargetShape shape;
+    shape.label = labelOf(target.getName(), "target id " + std::to_string(target.getId()));
+    shape.pose = compose(device.pose, own);
+    const Point3& p = shape.pose.position;
+    for (const double value : {p.x, p.y, p.z})
+        if (whyNotDrawn(value)) {
+            leftOut.push_back(recordName(key, target.getName()) + ": its position in the room lies beyond \u00b11000");
+            return;
+        }
+    device.targets.push_back(shape);
+}
+
+void addDevice(Scene& scene, const TrackerSettings::TrackerDeviceInfo& device, unsigned int index) {
+    const std::string key = "tracker.device[" + std::to_string(index) + "]";
+    Checker checker(scene.leftOut, recordName(key, device.getName()));
+    DeviceShape shape;
+    if (!readPose(device, checker, shape.pose)) {
+        if (device.getNumTrackerTargetInfos() > 0)
+            scene.leftOut.push_back(recordName(key, device.getName()) + ": its targets, placed by the device");
+        return;
+    }
+    shape.label = labelOf(device.getName(), "device " + std::to_string(index));
+    for (unsigned int t = 0; t < device.getNumTrackerTargetInfos(); ++t)
+        addTarget(shape, device.getTrackerTargetInfo(t), key + ".target[" + std::to_string(t) + "]", scene.leftOut);
+    scene.devices.push_back(shape);
+}
+
+}  // namespace
+
+Scene buildScene(Session& session) {
+    Scene scene;
+    if (session.hasFile()) scene.file = session.path();
+    DisplaySettings& display = session.display();
+    scene.primaryId = display.getPrimaryId();
+    scene.displaysInFile = display.getNumDisplays();
+    // The primary display is the first with the primary id, as the library finds it.
+    for (unsigned int i = 0; i < display.getNumDisplays(); ++i) {
+        DisplaySettings::DisplayData data{};
+        if (!display.getDisplayByIndex(i, data)) continue;
+        const bool primary = !scene.primaryFound && data.id == scene.primaryId;
+        scene.primaryFound = scene.primaryFound || primary;
+        addDisplay(scene, data, i, primary);
+    }
+    TrackerSettings& tracker = session.tracker();
+    scene.devicesInFile = tracker.getNumDevices();
+    for (unsigned int i = 0; i < tracker.getNumDevices(); ++i) {
+        TrackerSettings::TrackerDeviceInfo device;
+        if (!tracker.getDeviceByIndex(i, device)) continue;
+        scene.targetsInFile += device.getNumTrackerTargetInfos();
+        addDevice(scene, device, i);
+    }
+    return scene;
+}
+
+}  // namespace tool
