@@ -1,7 +1,5 @@
 // Colour: on a terminal only, never with NO_COLOR set or on a dumb terminal, and the
 // words and their places the same as in plain output.
-#include <regex>
-
 #include "ToolTest.h"
 
 namespace tervox {
@@ -13,7 +11,19 @@ namespace {
 
 const std::string ESCAPE = "\033[";
 
-std::string withoutColour(const std::string& text) { return std::regex_replace(text, std::regex("\033\\[[0-9;]*m"), ""); }
+// `text` without the terminal's colour sequences (ESC [ digits and semicolons m).
+std::string withoutColour(const std::string& text) {
+    std::string plain;
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        if (text.compare(at, ESCAPE.size(), ESCAPE) == 0) {
+            at = text.find('m', at);
+            if (at == std::string::npos) break;
+            continue;
+        }
+        plain += text[at];
+    }
+    return plain;
+}
 
 }  // namespace
 

@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <cmath>
-#include <regex>
 
 #include "ToolTest.h"
 
@@ -37,14 +36,39 @@ struct Area {
     int left = 0, top = 0, right = 0, bottom = 0;
 };
 
+// The value of the attribute `name` of the element that starts at `at`.
+std::string attribute(const std::string& svg, std::size_t at, const std::string& name) {
+    const std::size_t end = svg.find('>', at);
+    const std::size_t start = svg.find(" " + name + "=\"", at);
+    if (start == std::string::npos || start > end) return "";
+    const std::size_t value = start + name.size() + 3;
+    return svg.substr(value, svg.find('"', value) - value);
+}
+
 // Where a view draws the room: the rectangle its clip path names in the SVG.
 Area viewArea(const std::string& svg, const std::string& view) {
-    const std::regex pattern("<clipPath id=\"clip-" + view +
-                             "\"><rect x=\"([0-9.]+)\" y=\"([0-9.]+)\" width=\"([0-9.]+)\" height=\"([0-9.]+)\"");
-    std::smatch match;
-    if (!std::regex_search(svg, match, pattern)) return {};
-    const int x = std::stoi(match[1]), y = std::stoi(match[2]);
-    return {x, y, x + std::stoi(match[3]), y + std::stoi(match[4])};
+    const std::size_t clip = svg.find("<clipPath id=\"clip-" + view + "\">");
+    const std::size_t rect = svg.find("<rect", clip);
+    if (clip == std::string::npos || rect == std::string::npos) return {};
+    const int x = std::stoi(attribute(svg, rect, "x")), y = std::stoi(attribute(svg, rect, "y"));
+    return {x, y, x + std::stoi(attribute(svg, rect, "width")), y + std::stoi(attribute(svg, rect, "height"))};
+}
+
+// The first attribute of the geometry whose value is not plain decimals ("12.5", "1,2 3,4"),
+// as name="value"; empty when there is none.
+std::string notPlainNumber(const std::string& svg) {
+    for (std::size_t at = svg.find('<'); at != std::string::npos; at = svg.find('<', at + 1))
+        for (const char* name : {"x", "y", "x1", "y1", "x2", "y2", "cx", "cy", "r", "width", "height", "points",
+                                 "stroke-width"}) {
+            const std::string value = attribute(svg, at, name);
+            if (value.find_first_not_of("0123456789.-, ") != std::string::npos) return std::string(name) + "=" + value;
+        }
+    return "";
+}
+
+std::string escapedQuotes(std::string text) {
+    for (std::size_t at = 0; (at = text.find('"', at)) != std::string::npos; at += 6) text.replace(at, 1, "&quot;");
+    return text;
 }
 
 // The pixels of one colour inside an area: their bounds, centre, and the row and column
@@ -196,16 +220,13 @@ TEST_F(Draw, LeavesOutValuesThatCannotBeDrawnAndListsThem) {
              "tracker.device[0] \"Infinite rotation\": its targets, placed by the device",
              "tracker.device[1].target[0] \"Pushed away\": its position in the room lies beyond \u00b11000",
          })
-        EXPECT_NE(result.out.find(std::regex_replace(std::string(listed), std::regex("\""), "&quot;") + "</text>"),
-                  std::string::npos)
-            << listed;
+        EXPECT_NE(result.out.find(escapedQuotes(listed) + "</text>"), std::string::npos) << listed;
     EXPECT_NE(result.out.find("Drawn (id 4)"), std::string::npos);
     EXPECT_NE(result.out.find("Far rotation"), std::string::npos);
     for (const char* name : {"Not a number (id", "Huge (id", "Bad angles (id", "Carried along", ">Pushed away<"})
         EXPECT_EQ(result.out.find(name), std::string::npos) << name;
     // No number in the picture's geometry is anything but a plain decimal.
-    const std::regex badNumber("=\"[^\"]*(nan|inf|e[+-])[^\"]*\"");
-    EXPECT_FALSE(std::regex_search(result.out, badNumber));
+    EXPECT_EQ(notPlainNumber(result.out), "");
     putFile(root + "/bad.svg", result.out);
     const ToolResult parsed = runProgram({TERVOX_XMLLINT, "--noout", root + "/bad.svg"});
     EXPECT_EQ(parsed.code, 0) << parsed.err;

@@ -7,6 +7,7 @@
 #include <CLI/CLI.hpp>
 
 #include "Commands.h"
+#include "ManualPage.h"
 #include "Report.h"
 
 #ifndef TERVOX_TOOL_VERSION
@@ -35,13 +36,20 @@ int main(int argc, char** argv) {
         tool::addCheckCommand(app, global),  tool::addInitCommand(app, global),
         tool::addDrawCommand(app, global),
     };
-    for (const tool::Command& command : commands)
-        command.app->footer(command.app->get_footer() +
-                            "\n\nThe tool's option --file PATH names the settings file to use; it may come\n"
-                            "before or after the command. Exit codes: 0 success, 1 failure or problems\n"
-                            "found, 2 usage error.");
+    const std::string commandFooter =
+        "\n\nThe tool's option --file PATH names the settings file to use; it may come\n"
+        "before or after the command. Exit codes: 0 success, 1 failure or problems\n"
+        "found, 2 usage error.";
+    for (const tool::Command& command : commands) command.app->footer(command.app->get_footer() + commandFooter);
     app.footer("Run `tervox-settings COMMAND --help` for the options of a command.\n"
                "Exit codes: 0 success, 1 the command failed or found problems, 2 usage error.");
+
+    // The build makes the manual page from this help (see ManualPage.h).
+    if (argc == 2 && std::string(argv[1]) == "--print-manual-page") {
+        std::fputs(tool::manualPage(app, std::string("tervox-settings ") + TERVOX_TOOL_VERSION, commandFooter).c_str(),
+                   stdout);
+        return tool::EXIT_OK;
+    }
 
     try {
         app.parse(argc, argv);
