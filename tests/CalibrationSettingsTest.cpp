@@ -175,6 +175,21 @@ TEST(CalibrationSettings, SensorSettersCheckRangesAndNeverMarkDirty) {
     }
 }
 
+TEST(CalibrationSettings, PublishedNamesAndBoundsAreWhatTheSettersTake) {
+    EXPECT_STREQ(CalibrationSettings::getStylusAlgorithmName(0), "KALMAN");
+    EXPECT_STREQ(CalibrationSettings::getStylusAlgorithmName(1), "HEURISTIC");
+    EXPECT_EQ(CalibrationSettings::getStylusAlgorithmName(2), nullptr);
+    const SensorData lowest{CalibrationSettings::MIN_EXPOSURE, CalibrationSettings::MIN_ILLUMINATION,
+                            CalibrationSettings::MIN_THRESHOLD};
+    const SensorData highest{CalibrationSettings::MAX_EXPOSURE, CalibrationSettings::MAX_ILLUMINATION,
+                             CalibrationSettings::MAX_THRESHOLD};
+    CalibrationSettings section(nullptr);
+    EXPECT_TRUE(section.setStylusSensorData(lowest));
+    EXPECT_TRUE(section.setStylusSensorData(highest));
+    EXPECT_FALSE(section.setStylusSensorData({lowest.exposure - 1, lowest.illumination, lowest.threshold}));
+    EXPECT_FALSE(section.setStylusSensorData({highest.exposure, highest.illumination + 1, highest.threshold}));
+}
+
 TEST(CalibrationSettings, CopySharesTheDocumentAndOwnsItsValues) {
     LoadedSection loaded("HEURISTIC");
     loaded.section.setRate(40);

@@ -118,6 +118,10 @@ TEST(DisplaySettings, ListOperationsAndTheirDirtyRules) {
         {"removeDisplayByIndex, huge", [](DisplaySettings& s) { return s.removeDisplayByIndex(4294967295u); }, false, false, {1, 2, 1}, 1},
         {"removeDisplayById, repeated id: first goes", [](DisplaySettings& s) { return s.removeDisplayById(1); }, true, true, {2, 1}, 1},
         {"removeDisplayById, absent", [](DisplaySettings& s) { return s.removeDisplayById(9); }, false, false, {1, 2, 1}, 1},
+        {"setDisplayByIndex, new id in place", [](DisplaySettings& s) { return s.setDisplayByIndex(1, makeDisplay(5, "e")); }, true, true, {1, 5, 1}, 1},
+        {"setDisplayByIndex, own repeated id kept", [](DisplaySettings& s) { return s.setDisplayByIndex(2, makeDisplay(1, "renamed")); }, true, true, {1, 2, 1}, 1},
+        {"setDisplayByIndex, id of another", [](DisplaySettings& s) { return s.setDisplayByIndex(1, makeDisplay(1, "x")); }, false, false, {1, 2, 1}, 1},
+        {"setDisplayByIndex, at count", [](DisplaySettings& s) { return s.setDisplayByIndex(3, makeDisplay(7, "x")); }, false, false, {1, 2, 1}, 1},
     };
     const std::string xml =
         "<Settings><Hardware><Displays primary_id=\"1\">"
@@ -180,6 +184,22 @@ TEST(DisplaySettings, RecordsAndListsCopyDeeply) {
     DisplaySettings assigned(nullptr);
     assigned = section;
     expectDisplays(assigned, {makeDisplay(2, "two")});
+}
+
+TEST(DisplaySettings, ReplacedDisplayKeepsItsPlaceAndItsNameWithinItsField) {
+    DisplaySettings section(nullptr);
+    ASSERT_TRUE(section.addDisplay(makeDisplay(1, "a")));
+    ASSERT_TRUE(section.addDisplay(makeDisplay(2, "b")));
+    DisplayData changed = makeDisplay(2, "", 1, 2, 3, 4, 5, 6, 7);
+    std::memset(changed.name, 'x', sizeof changed.name);  // no terminator
+    ASSERT_TRUE(section.setDisplayByIndex(1, changed));
+    DisplayData stored;
+    ASSERT_TRUE(section.getDisplayByIndex(1, stored));
+    EXPECT_EQ(std::strlen(stored.name), sizeof stored.name - 1);
+    std::strcpy(changed.name, stored.name);
+    expectDisplay(stored, changed, "replaced");
+    ASSERT_TRUE(section.getDisplayByIndex(0, stored));
+    EXPECT_STREQ(stored.name, "a");
 }
 
 TEST(DisplaySettings, AddedNameIsAlwaysTerminatedWithinItsField) {

@@ -84,11 +84,13 @@ TEST_F(DocumentFilePosixTest, FailedWriteKeepsTheOldFile) {
     small.rlim_cur = 4096;
     void (*previous)(int) = std::signal(SIGXFSZ, SIG_IGN);
     ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    const bool written = saveDocument(document, path);
+    tervox::internal::SettingsError error;
+    const bool written = saveDocument(document, path, &error);
     ::setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, previous);
 
     EXPECT_FALSE(written);
+    EXPECT_EQ(error.getCause(), tervox::internal::SettingsError::CAUSE_TOO_LARGE) << error.getMessage();
     EXPECT_EQ(readFile(path), "<Settings old=\"1\" />\n");
     EXPECT_EQ(listFolder(root), (std::vector<std::string>{"Settings.xml", "all", "home", "user"}));
     EXPECT_TRUE(saveDocument(document, path)) << "the next save succeeds";
@@ -97,9 +99,9 @@ TEST_F(DocumentFilePosixTest, FailedWriteKeepsTheOldFile) {
 TEST_F(DocumentFilePosixTest, LoadNeverBlocksOnAFifo) {
     ASSERT_EQ(::mkfifo((root + "/fifo").c_str(), 0600), 0);
     TiXmlDocument document;
-    std::string reason;
-    EXPECT_FALSE(loadDocument(document, root + "/fifo", &reason));
-    EXPECT_FALSE(reason.empty());
+    tervox::internal::SettingsError error;
+    EXPECT_FALSE(loadDocument(document, root + "/fifo", &error));
+    EXPECT_EQ(error.getCause(), tervox::internal::SettingsError::CAUSE_NOT_A_FILE);
     EXPECT_TRUE(document.Error());
 }
 

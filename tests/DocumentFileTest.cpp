@@ -10,6 +10,7 @@
 #include "TestUtil.h"
 
 using tervox::internal::loadDocument;
+using tervox::internal::SettingsError;
 using tervox::internal::saveDocument;
 using tervox::test::fileExists;
 using tervox::test::listFolder;
@@ -47,22 +48,42 @@ TEST_F(DocumentFileTest, MissingFoldersAreCreated) {
     EXPECT_EQ(readFile(root + "/a/b/c/Settings.xml"), "<Settings />\n");
 }
 
-TEST_F(DocumentFileTest, LoadRefusesWhatIsNotASettingsFile) {
+TEST_F(DocumentFileTest, LoadRefusesWhatIsNotASettingsFileAndSaysWhy) {
     putFile(root + "/empty", "");
+    putFile(root + "/blank", " \n\t\n");
     putFile(root + "/garbage", "\x01\x02 garbage");
-    putFile(root + "/nul", std::string("\0<Settings />", 13));
+    putFile(root + "/leading-nul", std::string("\0<Settings />", 13));
     putFile(root + "/big", "");
     std::filesystem::resize_file(root + "/big", 65 * 1024 * 1024);
-    for (const char* name : {"/empty", "/garbage", "/nul", "/big", "/missing", ""}) {
+    const struct {
+        std::string name;
+        SettingsError::Cause cause;
+    } rows[] = {
+        {"/empty", SettingsError::CAUSE_EMPTY},
+        {"/blank", SettingsError::CAUSE_EMPTY},
+        {"/garbage", SettingsError::CAUSE_MALFORMED},
+        {"/leading-nul", SettingsError::CAUSE_EMPTY},
+        {"/big", SettingsError::CAUSE_TOO_LARGE},
+        {"/missing", SettingsError::CAUSE_MISSING},
+        {"", SettingsError::CAUSE_NOT_A_FILE},  // the folder itself
+    };
+    for (const auto& row : rows) {
         TiXmlDocument document;
-        std::string reason;
-        EXPECT_FALSE(loadDocument(document, root + name, &reason)) << name;
-        EXPECT_FALSE(reason.empty()) << name;
-        EXPECT_TRUE(document.Error()) << name;
-        EXPECT_EQ(document.FirstChild(), nullptr) << name;
+        SettingsError error;
+        EXPECT_FALSE(loadDocument(document, root + row.name, &error)) << row.name;
+        EXPECT_EQ(error.getCause(), row.cause) << row.name << ": " << error.getMessage();
+        EXPECT_EQ(error.getPath(), root + row.name) << row.name;
+        EXPECT_STRNE(error.getText(), "") << row.name;
+        EXPECT_TRUE(document.Error()) << row.name;
+        EXPECT_EQ(document.FirstChild(), nullptr) << row.name;
     }
-    TiXmlDocument folder;
-    EXPECT_FALSE(loadDocument(folder, root));
+    TiXmlDocument empty;
+    SettingsError error;
+    EXPECT_FALSE(loadDocument(empty, "", &error));
+    EXPECT_EQ(error.getCause(), SettingsError::CAUSE_MISSING);
+    putFile(root + "/good.xml", "<Settings />");
+    EXPECT_TRUE(loadDocument(empty, root + "/good.xml", &error));
+    EXPECT_FALSE(error.isError()) << "a success clears the error";
 }
 
 TEST_F(DocumentFileTest, LoadNormalisesLineEndsAsTinyXmlDoes) {

@@ -155,6 +155,25 @@ TEST_F(SettingsTest, BadFilesCountAsFailedLocations) {
     }
 }
 
+TEST_F(SettingsTest, AFailedWalkNamesTheFirstFileThatDoesNotLoad) {
+    using tervox::internal::SettingsError;
+    Settings nothing(false);
+    EXPECT_FALSE(nothing.load());
+    EXPECT_EQ(nothing.getLastError().getCause(), SettingsError::CAUSE_MISSING)
+        << nothing.getLastError().getMessage();
+
+    putFile(allUsersFile(), "<Settings");
+    putFile(userFile(), "");
+    Settings broken(false);
+    EXPECT_FALSE(broken.load());
+    EXPECT_EQ(broken.getLastError().getCause(), SettingsError::CAUSE_EMPTY);
+    EXPECT_EQ(broken.getLastError().getPath(), userFile()) << "the first location that holds a file";
+
+    putFile(userFile(), rootFile("version=\"mine\""));
+    EXPECT_TRUE(broken.load());
+    EXPECT_FALSE(broken.getLastError().isError()) << "a load that succeeds clears it";
+}
+
 TEST_F(SettingsTest, SettersMarkDirtyOnEveryCallAndSetSourceChecksItsRange) {
     Settings settings(false);
     EXPECT_TRUE(settings.setVersion("Unknown"));

@@ -214,6 +214,35 @@ TEST(TrackerDeviceInfo, TargetsKeepTheirOrderAndDuplicates) {
     EXPECT_EQ(device.getNumTrackerTargetInfos(), 0u);
 }
 
+TEST(TrackerDeviceInfo, OneTargetIsReplacedOrRemovedInPlace) {
+    Device device;
+    for (const char* name : {"a", "b", "c"}) device.addTrackerTargetInfo(makeTarget(name, 1));
+    EXPECT_TRUE(device.setTrackerTargetInfo(1, makeTarget("B", 7)));
+    EXPECT_FALSE(device.setTrackerTargetInfo(3, makeTarget("x", 0)));
+    EXPECT_FALSE(device.removeTrackerTargetInfo(3));
+    ASSERT_EQ(device.getNumTrackerTargetInfos(), 3u);
+    EXPECT_STREQ(device.getTrackerTargetInfo(1).getName(), "B");
+    EXPECT_EQ(device.getTrackerTargetInfo(1).getId(), 7);
+    EXPECT_TRUE(device.removeTrackerTargetInfo(0));
+    ASSERT_EQ(device.getNumTrackerTargetInfos(), 2u);
+    EXPECT_STREQ(device.getTrackerTargetInfo(0).getName(), "B");
+    EXPECT_STREQ(device.getTrackerTargetInfo(1).getName(), "c");
+}
+
+TEST(TrackerDeviceInfo, RemovedPluginLeavesItsSlotUnfilled) {
+    Device device;
+    device.setTrackerPluginInfo(makePlugin(TrackerSettings::TRACKER_PLUGIN_PLATFORM_WIN32, "d", "r"));
+    device.setTrackerPluginInfo(makePlugin(TrackerSettings::TRACKER_PLUGIN_PLATFORM_WIN64, "d64", "r64"));
+    device.removeTrackerPluginInfo(TrackerSettings::TRACKER_PLUGIN_PLATFORM_NONE);
+    device.removeTrackerPluginInfo(static_cast<TrackerSettings::TrackerPluginPlatform>(2));
+    device.removeTrackerPluginInfo(TrackerSettings::TRACKER_PLUGIN_PLATFORM_WIN32);
+    const auto& win32 = device.getTrackerPluginInfo(TrackerSettings::TRACKER_PLUGIN_PLATFORM_WIN32);
+    EXPECT_EQ(win32.getPlatform(), TrackerSettings::TRACKER_PLUGIN_PLATFORM_NONE);
+    EXPECT_STREQ(win32.getDebugName(), "");
+    EXPECT_STREQ(win32.getReleaseName(), "");
+    EXPECT_STREQ(device.getTrackerPluginInfo(TrackerSettings::TRACKER_PLUGIN_PLATFORM_WIN64).getReleaseName(), "r64");
+}
+
 TEST(TrackerDeviceInfo, CopiesShareNothingWithTheirSource) {
     Device source;
     source.setName("dev");

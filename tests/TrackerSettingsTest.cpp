@@ -134,6 +134,8 @@ TEST(TrackerSettings, OperationsMarkTheSectionDirtyByTheirOwnRule) {
         {"removeDevice", [](TrackerSettings& t) { return t.removeDevice("a"); }, true, true, 0},
         {"removeDevice other case", [](TrackerSettings& t) { return t.removeDevice("A"); }, false, false, 1},
         {"removeDevice null", [](TrackerSettings& t) { return t.removeDevice(nullptr); }, false, false, 1},
+        {"setDeviceByIndex 0", [](TrackerSettings& t) { return t.setDeviceByIndex(0, makeDevice("b")); }, true, true, 1},
+        {"setDeviceByIndex count", [](TrackerSettings& t) { return t.setDeviceByIndex(1, makeDevice("b")); }, false, false, 1},
         {"setDefaultTargetInfo",
          [](TrackerSettings& t) {
              t.setDefaultTargetInfo(TrackerSettings::TRACKER_TARGET_TYPE_HEAD,

@@ -74,21 +74,21 @@ TEST_F(WindowsPlatformTest, EnvironmentNamesIgnoreCase) {
 }
 
 TEST_F(WindowsPlatformTest, FoldersAreMadeFromRelativeAndMixedPaths) {
-    EXPECT_TRUE(platform::createFolders(root + "/mixed\\slashes/and\\more"));
+    EXPECT_TRUE(platform::createFolders(root + "/mixed\\slashes/and\\more").ok());
     EXPECT_TRUE(fileExists(root + "\\mixed\\slashes\\and\\more"));
 
     char previous[MAX_PATH + 1];
     ASSERT_NE(::GetCurrentDirectoryA(sizeof previous, previous), 0u);
     ASSERT_TRUE(::SetCurrentDirectoryA(root.c_str()));
-    const bool relative = platform::createFolders("relative\\a\\b");
+    const bool relative = platform::createFolders("relative\\a\\b").ok();
     ::SetCurrentDirectoryA(previous);
     EXPECT_TRUE(relative);
     EXPECT_TRUE(fileExists(root + "\\relative\\a\\b"));
 
-    EXPECT_TRUE(platform::createFolders(root)) << "an existing folder";
+    EXPECT_TRUE(platform::createFolders(root).ok()) << "an existing folder";
     tervox::test::writeFile(root + "\\file", "x");
-    EXPECT_FALSE(platform::createFolders(root + "\\file\\below"));
-    EXPECT_FALSE(platform::createFolders(""));
+    EXPECT_FALSE(platform::createFolders(root + "\\file\\below").ok());
+    EXPECT_FALSE(platform::createFolders("").ok());
 }
 
 TEST(WindowsPlatform, ParentFolderKnowsDrivesAndBothSeparators) {
@@ -109,17 +109,17 @@ TEST(WindowsPlatform, ParentFolderKnowsDrivesAndBothSeparators) {
 
 TEST_F(WindowsPlatformTest, ReplaceWritesNewAndExistingFilesAndLeavesNoTemporaryFile) {
     const std::string path = root + "\\new\\folder\\Settings.xml";
-    ASSERT_TRUE(platform::replaceFile(path, "first\n"));
+    ASSERT_TRUE(platform::replaceFile(path, "first\n").ok());
     EXPECT_EQ(readFile(path), "first\n") << "no line-end translation";
-    ASSERT_TRUE(platform::replaceFile(path, std::string("second\0\r\n", 9)));
+    ASSERT_TRUE(platform::replaceFile(path, std::string("second\0\r\n", 9)).ok());
     EXPECT_EQ(readFile(path), std::string("second\0\r\n", 9));
-    ASSERT_TRUE(platform::replaceFile(path, ""));
+    ASSERT_TRUE(platform::replaceFile(path, "").ok());
     EXPECT_EQ(readFile(path), "");
     EXPECT_EQ(listFolder(root + "\\new\\folder"), std::vector<std::string>{"Settings.xml"});
 
-    EXPECT_FALSE(platform::replaceFile(root + "\\new", "x")) << "a folder is never replaced";
+    EXPECT_FALSE(platform::replaceFile(root + "\\new", "x").ok()) << "a folder is never replaced";
     EXPECT_EQ(listFolder(root + "\\new"), std::vector<std::string>{"folder"});
-    EXPECT_FALSE(platform::replaceFile("", "x"));
+    EXPECT_FALSE(platform::replaceFile("", "x").ok());
 }
 
 // A file that another program holds open without sharing cannot be replaced: the old
@@ -130,12 +130,12 @@ TEST_F(WindowsPlatformTest, FailedReplaceKeepsTheOldFile) {
     const HANDLE held = ::CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
                                       FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(held, INVALID_HANDLE_VALUE);
-    const bool replaced = platform::replaceFile(path, "new");
+    const bool replaced = platform::replaceFile(path, "new").ok();
     ::CloseHandle(held);
     EXPECT_FALSE(replaced);
     EXPECT_EQ(readFile(path), "old");
     EXPECT_EQ(listFolder(root), (std::vector<std::string>{"Settings.xml", "all", "home", "user"}));
-    EXPECT_TRUE(platform::replaceFile(path, "new")) << "once the file is free again";
+    EXPECT_TRUE(platform::replaceFile(path, "new").ok()) << "once the file is free again";
     EXPECT_EQ(readFile(path), "new");
 }
 
@@ -168,7 +168,7 @@ TEST_F(WindowsPlatformTest, EveryFailedCallOfAReplacementLeavesTheOldState) {
             Injector::calls.clear();
             Injector::failAt = failAt;
             platform::fault::setHook(&Injector::hook);
-            const bool replaced = platform::replaceFile(path, bytes);
+            const bool replaced = platform::replaceFile(path, bytes).ok();
             platform::fault::setHook(nullptr);
             if (failAt >= static_cast<long>(Injector::calls.size())) {  // no call was failed
                 EXPECT_TRUE(replaced) << failAt;
@@ -181,7 +181,7 @@ TEST_F(WindowsPlatformTest, EveryFailedCallOfAReplacementLeavesTheOldState) {
             EXPECT_EQ(listFolder(folder),
                       existing ? std::vector<std::string>{"Settings.xml"} : std::vector<std::string>{})
                 << existing << " " << failAt;
-            EXPECT_TRUE(platform::replaceFile(path, bytes)) << failAt;
+            EXPECT_TRUE(platform::replaceFile(path, bytes).ok()) << failAt;
             EXPECT_EQ(readFile(path), bytes) << failAt;
         }
     }
@@ -195,37 +195,32 @@ TEST_F(WindowsPlatformTest, FileKindsAndReading) {
     EXPECT_EQ(platform::fileKind("NUL"), platform::FileKind::OTHER) << "a device";
 
     std::string bytes;
-    ASSERT_TRUE(platform::readFile(root + "\\file", 100, bytes));
+    ASSERT_TRUE(platform::readFile(root + "\\file", 100, bytes).ok());
     EXPECT_EQ(bytes, std::string("a\r\nb\0c", 6)) << "read as stored";
-    EXPECT_FALSE(platform::readFile(root + "\\file", 5, bytes)) << "over the limit";
-    EXPECT_FALSE(platform::readFile(root + "\\user", 100, bytes));
-    EXPECT_FALSE(platform::readFile("NUL", 100, bytes));
-    EXPECT_FALSE(platform::readFile(root + "\\missing", 100, bytes));
+    EXPECT_EQ(platform::readFile(root + "\\file", 5, bytes).code(), platform::StatusCode::TOO_LARGE);
+    EXPECT_EQ(platform::readFile(root + "\\user", 100, bytes).code(), platform::StatusCode::NOT_REGULAR);
+    EXPECT_EQ(platform::readFile("NUL", 100, bytes).code(), platform::StatusCode::NOT_REGULAR);
+    EXPECT_EQ(platform::readFile(root + "\\missing", 100, bytes).code(), platform::StatusCode::NOT_FOUND);
 }
 
 TEST_F(WindowsPlatformTest, RenameNeverReplaces) {
     tervox::test::writeFile(root + "\\from", "from");
     tervox::test::writeFile(root + "\\taken", "taken");
-    errno = 0;
-    EXPECT_FALSE(platform::renameNoReplace(root + "\\from", root + "\\taken"));
-    EXPECT_EQ(errno, EEXIST);
+    EXPECT_EQ(platform::renameNoReplace(root + "\\from", root + "\\taken").code(),
+              platform::StatusCode::EXISTS);
     EXPECT_EQ(readFile(root + "\\taken"), "taken");
-    errno = 0;
-    EXPECT_FALSE(platform::renameNoReplace(root + "\\missing", root + "\\elsewhere"));
-    EXPECT_EQ(errno, ENOENT);
-    EXPECT_TRUE(platform::renameNoReplace(root + "\\from", root + "\\free"));
+    EXPECT_EQ(platform::renameNoReplace(root + "\\missing", root + "\\elsewhere").code(),
+              platform::StatusCode::NOT_FOUND);
+    EXPECT_TRUE(platform::renameNoReplace(root + "\\from", root + "\\free").ok());
     EXPECT_EQ(readFile(root + "\\free"), "from");
     EXPECT_FALSE(fileExists(root + "\\from"));
 
     Injector::calls.clear();
     Injector::failAt = 0;
     platform::fault::setHook(&Injector::hook);
-    errno = 0;
-    const bool renamed = platform::renameNoReplace(root + "\\free", root + "\\other");
-    const int error = errno;
+    const platform::Status renamed = platform::renameNoReplace(root + "\\free", root + "\\other");
     platform::fault::setHook(nullptr);
-    EXPECT_FALSE(renamed);
-    EXPECT_EQ(error, EIO) << "an injected failure";
+    EXPECT_EQ(renamed.code(), platform::StatusCode::IO) << "an injected failure";
     EXPECT_EQ(readFile(root + "\\free"), "from");
 }
 

@@ -29,6 +29,18 @@ public:
         int threshold = 0;
     };
 
+    // The bounds (included) of the sensor values that the setters accept.
+    static constexpr int MIN_EXPOSURE = 1;
+    static constexpr int MAX_EXPOSURE = 480;
+    static constexpr int MIN_ILLUMINATION = 0;
+    static constexpr int MAX_ILLUMINATION = 15;
+    static constexpr int MIN_THRESHOLD = 3;
+    static constexpr int MAX_THRESHOLD = 250;
+
+    // The names setStylusAlgorithm accepts, as it stores them: index 0 "KALMAN" (the
+    // default), index 1 "HEURISTIC"; null for any other index. Constants of the library.
+    static const char* getStylusAlgorithmName(unsigned int index);
+
     // Not dirty, over `document` (may be null; never owned). Automatic recalibration and
     // client pinging off, rate -2, algorithm "KALMAN", stylus sensor 7 / 0 / 200, glasses
     // sensor 25 / 15 / 200. Reads nothing.

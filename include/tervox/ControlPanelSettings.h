@@ -75,12 +75,14 @@ public:
     // Does nothing; always false.
     bool loadFromDefault() { return false; }
 
-private:
+    // The texts of the file for the location mode, as load reads and save writes them
+    // (constants of the library).
     // "point" for LOCATION_MODE_POINT, "center" for every other value.
     static const char* convertLocationModeToString(LocationMode mode);
     // Exactly "center" or "point"; any other text, and a null one, is LOCATION_MODE_NONE.
     static LocationMode convertStringToLocationMode(const char* text);
 
+private:
     IntegerPoint size;
     LocationMode locationMode;
     IntegerPoint location;

@@ -97,6 +97,12 @@ public:
     // changed, when a display with its id is already in the list.
     bool addDisplay(const DisplayData& display);
 
+    // Replaces the display at `index` with a copy of `display`, keeping its place in the
+    // list, and marks the section dirty. False, with nothing changed, when the index is at or
+    // above the count, or when `display` takes an id that another display already has
+    // (keeping the record's own id is always allowed, also when a later record repeats it).
+    bool setDisplayByIndex(unsigned int index, const DisplayData& display);
+
     // Remove the display at `index`, or the first with `id` (later ones keep their
     // order), and mark the section dirty. False, with nothing changed, when there is none.
     // The primary id is left alone.

@@ -47,14 +47,16 @@ public:
     // A file found at a later location is copied to the user location, the source
     // becomes SOURCE_USER_PROFILE and the result is that of the copy. False when every
     // location failed: the document is then empty and named after the fallback path, and
-    // the root values and the dirty flag keep their values. Sections handed out before
-    // stay valid: each is given the new document and loaded again.
+    // the root values and the dirty flag keep their values; getLastError() names the
+    // first location whose file does not load and why, or says that there is no file (or
+    // why the copy failed). Sections handed out before stay valid: each is given the new
+    // document and loaded again.
     bool load() override;
 
     // Writes the root values into the document (creating a document with a declaration
     // when there is none) and the whole document to its file. Does not save the
     // sections. True when the file was written and the dirty flag cleared; false leaves
-    // the old file and the dirty flag as they were.
+    // the old file and the dirty flag as they were, and getLastError() says why.
     bool save() override;
 
     // The section of that type, created and loaded on its first request (cast it to the

@@ -7,6 +7,7 @@
 #define TERVOX_SETTINGSBASE_H
 
 #include <tervox/Export.h>
+#include <tervox/SettingsError.h>
 
 class TiXmlDocument;
 
@@ -34,11 +35,17 @@ public:
     virtual bool load() = 0;
 
     // Writes the object's data into the document and the whole document to its file.
-    // True when the file was written; on failure the old file stays as it was.
+    // True when the file was written; on failure the old file stays as it was and
+    // getLastError() says why.
     virtual bool save() = 0;
 
     // Whether the object holds changes that are not yet written to the file.
     bool isDirty() const { return dirty; }
+
+    // Why the last load() or save() of this object failed; no failure (CAUSE_NONE) after
+    // one that succeeded, and before the first. Owned by this object; valid until its next
+    // load() or save().
+    const SettingsError& getLastError() const { return lastError; }
 
     // Copy the dirty flag and the document pointer: both objects then share the document.
     SettingsBase(const SettingsBase&) = default;
@@ -47,6 +54,7 @@ public:
 protected:
     bool dirty;
     TiXmlDocument* document;
+    SettingsError lastError;
 
 private:
     // The settings document hands its sections a new document when it reloads.

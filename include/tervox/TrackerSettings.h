@@ -144,6 +144,10 @@ public:
         // stays valid until the slot changes or the device is destroyed.
         const TrackerPluginInfo& getTrackerPluginInfo(TrackerPluginPlatform platform) const;
 
+        // Empties the slot of `platform` (platform NONE, both names empty), as a slot never
+        // filled is; any other platform does nothing.
+        void removeTrackerPluginInfo(TrackerPluginPlatform platform);
+
         // The release name of the WIN32 slot, whatever that slot's platform field holds.
         const char* getPluginName() const;
 
@@ -155,7 +159,15 @@ public:
         const TrackerTargetInfo& getTrackerTargetInfo(unsigned int index) const;
         unsigned int getNumTrackerTargetInfos() const;
 
-        // Empties the list of targets, the only way to remove targets.
+        // Replaces the target at `index` with a copy of `target`, keeping its place; false,
+        // nothing changed, when the index is at or above the count.
+        bool setTrackerTargetInfo(unsigned int index, const TrackerTargetInfo& target);
+
+        // Removes the target at `index` (later ones move up one place); false, nothing
+        // changed, when the index is at or above the count.
+        bool removeTrackerTargetInfo(unsigned int index);
+
+        // Empties the list of targets.
         void removeAllTrackerTargetInfos();
 
     private:
@@ -235,6 +247,20 @@ public:
     // when none does or `name` is null.
     bool removeDevice(const char* name);
 
+    // Replaces the device at `index` with a copy of `device`, keeping its place in the list
+    // (names may repeat), and marks the section dirty. False, nothing changed, when the
+    // index is at or above the count.
+    bool setDeviceByIndex(unsigned int index, const TrackerDeviceInfo& device);
+
+    // The texts of the file for a platform ("Win32", "Win64") and a target type ("HEAD",
+    // "PRIMARY", "SECONDARY"), as load reads and save writes them: the empty text for any
+    // other value; a text that is not exactly one of them (letter case counts) reads as
+    // NONE. The texts returned are constants of the library.
+    static const char* convertPluginPlatformToString(TrackerPluginPlatform platform);
+    static TrackerPluginPlatform converStringToPluginPlatform(const char* text);
+    static const char* convertTargetTypeToString(TrackerTargetType type);
+    static TrackerTargetType convertStringToTargetType(const char* text);
+
     // The flag is stored and written; the dirty flag is not touched.
     void setTrackerServerHidden(bool hidden) { trackerServerHidden = hidden; }
     bool isTrackerServerHidden() const { return trackerServerHidden; }
@@ -251,10 +277,6 @@ private:
     void readTrackerTarget(TiXmlElement* element, TrackerTargetInfo& target) const;
     void writeTrackerTarget(TiXmlElement* element, const TrackerTargetInfo& target) const;
 
-    static const char* convertPluginPlatformToString(TrackerPluginPlatform platform);
-    static TrackerPluginPlatform converStringToPluginPlatform(const char* text);
-    static const char* convertTargetTypeToString(TrackerTargetType type);
-    static TrackerTargetType convertStringToTargetType(const char* text);
 
     TrackerTargetInfo defaultTargets[3];
     std::vector<TrackerDeviceInfo> devices;

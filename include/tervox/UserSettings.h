@@ -114,7 +114,8 @@ public:
     // Does nothing; always false.
     bool loadFromDefault() { return false; }
 
-private:
+    // The texts of the file for the hand and the listening configuration, as load reads
+    // and save writes them. The texts returned are constants of the library.
     // "left" for HAND_LEFT, "right" for every other value.
     static const char* convertHandToString(Hand value);
     // HAND_LEFT for "left" in any letter case; HAND_RIGHT for any other text and null.
@@ -124,6 +125,7 @@ private:
     // The value of "speakers" or "headphones" in any letter case; none otherwise.
     static ListeningConfiguration convertStringToListeningConfiguration(const char* text);
 
+private:
     float ipd;
     Hand hand;
     float defaultWorldScale;

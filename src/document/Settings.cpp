@@ -2,8 +2,6 @@
 
 #include <tinyxml.h>
 
-#include <cerrno>
-
 #include <tervox/CalibrationSettings.h>
 #include <tervox/ControlPanelSettings.h>
 #include <tervox/DisplaySettings.h>
@@ -12,6 +10,7 @@
 #include <tervox/TrackerSettings.h>
 #include <tervox/UserSettings.h>
 
+#include "document/SectionFactory.h"
 #include "file/DocumentFile.h"
 #include "platform/Platform.h"
 
@@ -27,16 +26,6 @@ const char* const DEFAULT_CALIBRATION_FILE = "c:\\Tervox\\calibration";
 const int SOURCE_COUNT = 4;
 const int SECTION_COUNT = 5;
 
-SettingsBase* createSection(SettingsBase::Type type, TiXmlDocument* document) {
-    switch (type) {
-        case SettingsBase::TYPE_CALIBRATION: return new CalibrationSettings(document);
-        case SettingsBase::TYPE_CONTROL_PANEL: return new ControlPanelSettings(document);
-        case SettingsBase::TYPE_DISPLAY: return new DisplaySettings(document);
-        case SettingsBase::TYPE_TRACKER: return new TrackerSettings(document);
-        case SettingsBase::TYPE_USER: return new UserSettings(document);
-    }
-    return nullptr;
-}
 
 // Sets the text when the root carries the attribute; a missing one keeps the member.
 void readRootText(const TiXmlElement* root, const char* name, std::string& member) {
@@ -47,18 +36,40 @@ void readRootText(const TiXmlElement* root, const char* name, std::string& membe
 // load is kept aside under a telling name in the same folder, so that a hand-edited file
 // with one typo does not vanish. False when such a file is there and cannot be kept: the
 // copy must then not replace it.
-bool keepAsideUnreadable(const std::string& path) {
+bool keepAsideUnreadable(const std::string& path, SettingsError& error) {
     if (platform::fileKind(path) != platform::FileKind::REGULAR) return true;
     TiXmlDocument probe;
     if (loadDocument(probe, path)) return true;
     const std::string aside = path + ".unreadable-" + platform::timestamp();
-    if (platform::renameNoReplace(path, aside)) return true;
-    for (int n = 1; n < 100 && errno == EEXIST; ++n)
-        if (platform::renameNoReplace(path, aside + "-" + std::to_string(n))) return true;
+    platform::Status status = platform::renameNoReplace(path, aside);
+    for (int n = 1; n < 100 && status.code() == platform::StatusCode::EXISTS; ++n)
+        status = platform::renameNoReplace(path, aside + "-" + std::to_string(n));
+    if (status.ok()) return true;
+    error = SettingsError(SettingsError::CAUSE_OTHER, path,
+                          std::string("does not load and cannot be kept aside: ") +
+                              status.describe());
     return false;
 }
 
+// The walk's verdict when no location loads: the failure of the first location that
+// holds something, else that there is no file at all.
+void keepFirstFailure(SettingsError& verdict, const SettingsError& failure) {
+    if (verdict.isError() && verdict.getCause() != SettingsError::CAUSE_MISSING) return;
+    if (!verdict.isError() || failure.getCause() != SettingsError::CAUSE_MISSING) verdict = failure;
+}
+
 }  // namespace
+
+SettingsBase* createSection(SettingsBase::Type type, TiXmlDocument* document) {
+    switch (type) {
+        case SettingsBase::TYPE_CALIBRATION: return new CalibrationSettings(document);
+        case SettingsBase::TYPE_CONTROL_PANEL: return new ControlPanelSettings(document);
+        case SettingsBase::TYPE_DISPLAY: return new DisplaySettings(document);
+        case SettingsBase::TYPE_TRACKER: return new TrackerSettings(document);
+        case SettingsBase::TYPE_USER: return new UserSettings(document);
+    }
+    return nullptr;
+}
 
 Settings::Settings(bool loadNow)
     : SettingsBase(nullptr),
@@ -155,8 +166,12 @@ bool Settings::load() {
 bool Settings::loadXml() {
     const int first = source;
     bool loaded = false;
+    SettingsError verdict(SettingsError::CAUSE_MISSING, "", "no settings file at any location");
     for (int index = first; index < SOURCE_COUNT; ++index) {
-        if (!loadXmlDocument(filePaths[index].c_str())) continue;
+        if (!loadXmlDocument(filePaths[index].c_str())) {
+            keepFirstFailure(verdict, lastError);
+            continue;
+        }
         if (index == first) {
             loaded = true;
             break;
@@ -164,12 +179,17 @@ bool Settings::loadXml() {
         // Found further on: copy it to the user location, which later saves write to.
         source = SOURCE_USER_PROFILE;
         const std::string& userPath = filePaths[SOURCE_USER_PROFILE];
-        if (userPath.empty()) break;
-        if (!keepAsideUnreadable(userPath)) break;
+        if (userPath.empty()) {
+            verdict = SettingsError(SettingsError::CAUSE_MISSING, "", "no user location to copy the file to");
+            break;
+        }
+        if (!keepAsideUnreadable(userPath, verdict)) break;
         document->SetValue(userPath);
-        loaded = saveDocument(*document, userPath);
+        loaded = saveDocument(*document, userPath, &verdict);
         break;
     }
+    if (loaded) lastError.clear();
+    else lastError = verdict;
     // Sections handed out keep working: each takes the new document and loads again.
     for (SettingsBase* section : sections) {
         if (!section) continue;
@@ -182,7 +202,11 @@ bool Settings::loadXml() {
 bool Settings::loadXmlDocument(const char* path) {
     delete document;
     document = new TiXmlDocument(path ? path : "");
-    return loadDocument(*document, document->ValueStr());
+    if (document->ValueStr().empty()) {
+        lastError = SettingsError(SettingsError::CAUSE_MISSING, "", "no path for this location");
+        return false;
+    }
+    return loadDocument(*document, document->ValueStr(), &lastError);
 }
 
 bool Settings::save() {
@@ -195,7 +219,7 @@ bool Settings::save() {
     root->SetAttribute("version", version.c_str());
     root->SetAttribute("log_dir", logFileDirectory.c_str());
     root->SetAttribute("calibration_file", calibrationFilePath.c_str());
-    if (!saveDocument(*document)) return false;
+    if (!saveDocument(*document, &lastError)) return false;
     dirty = false;
     return true;
 }
@@ -214,7 +238,10 @@ bool Settings::loadSettings(SettingsBase::Type type) {
 
 bool Settings::isLoadableFile(const char* path, std::string* reason) {
     TiXmlDocument probe;
-    return loadDocument(probe, path ? path : "", reason);
+    SettingsError error;
+    if (loadDocument(probe, path ? path : "", &error)) return true;
+    if (reason) *reason = error.getText();
+    return false;
 }
 
 bool Settings::setSource(Source value) {

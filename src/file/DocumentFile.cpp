@@ -123,38 +123,75 @@ bool printDocument(std::FILE* stream, const void* context) {
     return static_cast<const TiXmlDocument*>(context)->SaveFile(stream);
 }
 
-// Marks the document as failed with TinyXML's error `id` and explains it in `reason`.
-bool fail(TiXmlDocument& document, int id, std::string* reason, const std::string& why) {
+// Marks the document as failed with TinyXML's error `id` and records why in `error`.
+bool fail(TiXmlDocument& document, int id, SettingsError* error, SettingsError::Cause cause,
+          const std::string& path, const std::string& why) {
     document.SetError(id, nullptr, nullptr, TIXML_ENCODING_UNKNOWN);
-    if (reason) *reason = why;
+    if (error) *error = SettingsError(cause, path, why);
     return false;
+}
+
+// Why a file could not be read, from the platform's status.
+SettingsError readError(const platform::Status& status, const std::string& path) {
+    switch (status.code()) {
+        case platform::StatusCode::NOT_FOUND:
+        case platform::StatusCode::INVALID:
+            return SettingsError(SettingsError::CAUSE_MISSING, path, "no such file");
+        case platform::StatusCode::NOT_REGULAR:
+            return SettingsError(SettingsError::CAUSE_NOT_A_FILE, path, "not a regular file");
+        case platform::StatusCode::TOO_LARGE:
+            return SettingsError(SettingsError::CAUSE_TOO_LARGE, path,
+                                 "larger than " + std::to_string(MAX_FILE_SIZE >> 20) + " MiB");
+        default:
+            return SettingsError(SettingsError::CAUSE_CANNOT_READ, path,
+                                 std::string("cannot be read: ") + status.describe());
+    }
+}
+
+// Why a file could not be written, from the platform's status.
+SettingsError writeError(const platform::Status& status, const std::string& path) {
+    using platform::StatusCode;
+    SettingsError::Cause cause = SettingsError::CAUSE_OTHER;
+    switch (status.code()) {
+        case StatusCode::OK: return SettingsError();
+        case StatusCode::NOT_FOUND:
+        case StatusCode::INVALID: cause = SettingsError::CAUSE_MISSING; break;
+        case StatusCode::NOT_REGULAR: cause = SettingsError::CAUSE_NOT_A_FILE; break;
+        case StatusCode::ACCESS_DENIED: cause = SettingsError::CAUSE_PERMISSION; break;
+        case StatusCode::READ_ONLY: cause = SettingsError::CAUSE_READ_ONLY; break;
+        case StatusCode::OWNER: cause = SettingsError::CAUSE_OWNER; break;
+        case StatusCode::NO_SPACE: cause = SettingsError::CAUSE_DISK_FULL; break;
+        case StatusCode::IO: cause = SettingsError::CAUSE_IO; break;
+        case StatusCode::TOO_LARGE: cause = SettingsError::CAUSE_TOO_LARGE; break;
+        case StatusCode::BUSY: cause = SettingsError::CAUSE_BUSY; break;
+        default: break;
+    }
+    return SettingsError(cause, path, std::string("cannot be written: ") + status.describe());
 }
 
 }  // namespace
 
-bool loadDocument(TiXmlDocument& document, const std::string& path, std::string* reason) {
+bool loadDocument(TiXmlDocument& document, const std::string& path, SettingsError* error) {
     document.Clear();
     document.ClearError();
+    if (error) error->clear();
     std::string text;
-    switch (platform::fileKind(path)) {
-        case platform::FileKind::MISSING:
-            return fail(document, TiXmlBase::TIXML_ERROR_OPENING_FILE, reason, "no such file");
-        case platform::FileKind::OTHER:
-            return fail(document, TiXmlBase::TIXML_ERROR_OPENING_FILE, reason, "not a regular file");
-        case platform::FileKind::REGULAR:
-            break;
+    const platform::Status read = platform::readFile(path, MAX_FILE_SIZE, text);
+    if (!read.ok()) {
+        const SettingsError why = readError(read, path);
+        return fail(document, TiXmlBase::TIXML_ERROR_OPENING_FILE, error, why.getCause(), path,
+                    why.getText());
     }
-    if (!platform::readFile(path, MAX_FILE_SIZE, text))
-        return fail(document, TiXmlBase::TIXML_ERROR_OPENING_FILE, reason,
-                    "cannot be read, or larger than " + std::to_string(MAX_FILE_SIZE >> 20) + " MiB");
     normaliseLineEnds(text);
     if (text.empty())
-        return fail(document, TiXmlBase::TIXML_ERROR_DOCUMENT_EMPTY, reason, "empty file");
+        return fail(document, TiXmlBase::TIXML_ERROR_DOCUMENT_EMPTY, error,
+                    SettingsError::CAUSE_EMPTY, path, "empty file");
     std::size_t start = 0;
     const TiXmlEncoding encoding = encodingFor(text, start);
     if (!isWithinLimits(text.c_str() + start, MAX_ELEMENT_DEPTH, MAX_ATTRIBUTES_PER_ELEMENT,
                         encoding == TIXML_ENCODING_LEGACY))
-        return fail(document, TiXmlBase::TIXML_ERROR, reason,
+        return fail(document, TiXmlBase::TIXML_ERROR, error, SettingsError::CAUSE_TOO_MANY_ELEMENTS,
+                    path,
                     "nested deeper than " + std::to_string(MAX_ELEMENT_DEPTH) +
                         " levels, or an element with more than " +
                         std::to_string(MAX_ATTRIBUTES_PER_ELEMENT) + " attributes");
@@ -163,23 +200,36 @@ bool loadDocument(TiXmlDocument& document, const std::string& path, std::string*
         tidyDeclarations(document);
         return true;
     }
-    if (reason) {
-        *reason = document.ErrorDesc();
+    if (error) {
+        // TinyXML calls any text without an element "empty"; only white space is.
+        const bool empty = document.ErrorId() == TiXmlBase::TIXML_ERROR_DOCUMENT_EMPTY;
+        if (empty && text.find_first_not_of(" \t\n", start) != std::string::npos) {
+            *error = SettingsError(SettingsError::CAUSE_MALFORMED, path, "holds no XML element");
+            return false;
+        }
+        std::string why = document.ErrorDesc();
         if (document.ErrorRow() > 0)
-            *reason += " at line " + std::to_string(document.ErrorRow()) + ", column " +
-                       std::to_string(document.ErrorCol());
+            why += " at line " + std::to_string(document.ErrorRow()) + ", column " +
+                   std::to_string(document.ErrorCol());
+        *error = SettingsError(empty ? SettingsError::CAUSE_EMPTY : SettingsError::CAUSE_MALFORMED,
+                               path, why);
     }
     return false;
 }
 
-bool saveDocument(const TiXmlDocument& document, const std::string& path) {
+bool saveDocument(const TiXmlDocument& document, const std::string& path, SettingsError* error) {
     std::string bytes;
-    if (!platform::printToMemory(printDocument, &document, bytes)) return false;
-    return platform::replaceFile(path, bytes);
+    if (!platform::printToMemory(printDocument, &document, bytes)) {
+        if (error) *error = SettingsError(SettingsError::CAUSE_OTHER, path, "cannot be printed");
+        return false;
+    }
+    const platform::Status status = platform::replaceFile(path, bytes);
+    if (error) *error = writeError(status, path);
+    return status.ok();
 }
 
-bool saveDocument(const TiXmlDocument& document) {
-    return saveDocument(document, document.ValueStr());
+bool saveDocument(const TiXmlDocument& document, SettingsError* error) {
+    return saveDocument(document, document.ValueStr(), error);
 }
 
 }  // namespace internal

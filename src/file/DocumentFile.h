@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <string>
 
+#include <tervox/SettingsError.h>
+
 class TiXmlDocument;
 
 namespace tervox {
@@ -19,17 +21,18 @@ constexpr std::size_t MAX_ATTRIBUTES_PER_ELEMENT = 4096;
 // Loads the file at `path` into `document` as TinyXML's LoadFile would (end-of-line
 // normalisation, encoding detection), but only when it is a regular file within the
 // limits above. True when it was read and parsed without error. On failure the document
-// is empty, or holds what was parsed before the error, and `reason` (when not null) says
-// why in a few words.
-bool loadDocument(TiXmlDocument& document, const std::string& path, std::string* reason = nullptr);
+// is empty, or holds what was parsed before the error, and `error` (when not null) says
+// why; on success it is cleared.
+bool loadDocument(TiXmlDocument& document, const std::string& path, SettingsError* error = nullptr);
 
 // Writes `document` to `path` with exactly the bytes TinyXML's SaveFile(FILE*) prints,
 // atomically (see platform::replaceFile). True when the file was written; false leaves
-// the old file as it was.
-bool saveDocument(const TiXmlDocument& document, const std::string& path);
+// the old file as it was, and `error` (when not null) says why; on success it is cleared.
+bool saveDocument(const TiXmlDocument& document, const std::string& path,
+                  SettingsError* error = nullptr);
 
 // Writes `document` to the file name it carries.
-bool saveDocument(const TiXmlDocument& document);
+bool saveDocument(const TiXmlDocument& document, SettingsError* error = nullptr);
 
 }  // namespace internal
 }  // namespace tervox

@@ -7,7 +7,10 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <functional>
 #include <string>
+
+#include "platform/Status.h"
 
 namespace tervox {
 namespace internal {
@@ -35,8 +38,8 @@ bool getEnvironment(const char* name, std::string& value);
 // bytes, NUL-terminated). False, buffer unchanged, when the platform cannot tell.
 bool getModuleFileName(char* buffer, std::size_t size);
 
-// Creates `path` and every missing parent folder. True when the folder exists afterwards.
-bool createFolders(const std::string& path);
+// Creates `path` and every missing parent folder. OK when the folder exists afterwards.
+Status createFolders(const std::string& path);
 
 // The folder that holds `path` ("." for a bare file name).
 std::string parentFolder(const std::string& path);
@@ -47,9 +50,24 @@ enum class FileKind { MISSING, REGULAR, OTHER };
 FileKind fileKind(const std::string& path);
 
 // Reads the whole regular file at `path` into `bytes`. Never blocks on a FIFO or a device
-// and never reads a folder. False (bytes unspecified) when the file is missing, not a
-// regular file, unreadable, or larger than `maxSize` bytes.
-bool readFile(const std::string& path, std::size_t maxSize, std::string& bytes);
+// and never reads a folder. On failure (bytes unspecified): NOT_FOUND, NOT_REGULAR,
+// TOO_LARGE (more than `maxSize` bytes), or the system's reason it cannot be read.
+Status readFile(const std::string& path, std::size_t maxSize, std::string& bytes);
+
+// Where replaceFile's content writer puts the new file's bytes: buffered, and every write
+// of the file checked. write() returns false once a write failed; the failure is what
+// replaceFile then returns.
+class FileOutput {
+public:
+    virtual bool write(const char* data, std::size_t size) = 0;
+
+protected:
+    ~FileOutput() = default;
+};
+
+// Writes the whole content of a new file to the output; false when it could not (a
+// failed write of the output, or a failure of its own).
+using ContentWriter = std::function<bool(FileOutput& output)>;
 
 // Replaces the file at `path` with `bytes` so that a crash or a failure at any step
 // leaves either the old file or the new one, whole: a new temporary file in the same
@@ -60,13 +78,22 @@ bool readFile(const std::string& path, std::size_t maxSize, std::string& bytes);
 // sync puts it back. A missing folder is created. A symbolic link to a regular file
 // stays a link and its target is replaced; a path that names anything else but a
 // regular file (or nothing) is refused. On failure the temporary file is removed, the
-// old file is in place, and the result is false (where the file system has no hard
-// links, a failed folder sync after the rename leaves the new file in place).
-bool replaceFile(const std::string& path, const std::string& bytes);
+// old file is in place, and the result says why (where the file system has no hard
+// links, a failed folder sync after the rename leaves the new file in place). `content`
+// writes the new file's bytes; when it returns false without a failed write the result
+// is FAILED.
+Status replaceFile(const std::string& path, const ContentWriter& content);
 
-// Renames `from` to `to`, replacing nothing: false when `to` exists (errno EEXIST) or the
-// rename fails. Works also on file systems without hard links.
-bool renameNoReplace(const std::string& from, const std::string& to);
+// The same with the bytes given whole.
+inline Status replaceFile(const std::string& path, const std::string& bytes) {
+    return replaceFile(path, [&bytes](FileOutput& output) {
+        return output.write(bytes.data(), bytes.size());
+    });
+}
+
+// Renames `from` to `to`, replacing nothing: EXISTS when `to` exists, or why the rename
+// failed. Works also on file systems without hard links.
+Status renameNoReplace(const std::string& from, const std::string& to);
 
 // Runs `print` on a stream whose bytes land in `bytes`. False when the stream cannot be
 // made, `print` returns false, or the stream reports an error.

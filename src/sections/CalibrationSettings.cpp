@@ -20,9 +20,10 @@ struct Range {
     int highest;
     bool holds(int value) const { return value >= lowest && value <= highest; }
 };
-const Range EXPOSURE_RANGE = {1, 480};
-const Range ILLUMINATION_RANGE = {0, 15};
-const Range THRESHOLD_RANGE = {3, 250};
+const Range EXPOSURE_RANGE = {CalibrationSettings::MIN_EXPOSURE, CalibrationSettings::MAX_EXPOSURE};
+const Range ILLUMINATION_RANGE = {CalibrationSettings::MIN_ILLUMINATION,
+                                  CalibrationSettings::MAX_ILLUMINATION};
+const Range THRESHOLD_RANGE = {CalibrationSettings::MIN_THRESHOLD, CalibrationSettings::MAX_THRESHOLD};
 
 // Whether `text` is `lowerName` in any letter case (a null text, or one of 128 characters
 // or more, is neither name).
@@ -31,6 +32,20 @@ bool names(const char* text, const char* lowerName) {
 }
 
 }  // namespace
+
+// Defined here as well, so that the shared library holds (and on Windows exports) the
+// constants that a host may take the address of.
+constexpr int CalibrationSettings::MIN_EXPOSURE;
+constexpr int CalibrationSettings::MAX_EXPOSURE;
+constexpr int CalibrationSettings::MIN_ILLUMINATION;
+constexpr int CalibrationSettings::MAX_ILLUMINATION;
+constexpr int CalibrationSettings::MIN_THRESHOLD;
+constexpr int CalibrationSettings::MAX_THRESHOLD;
+
+const char* CalibrationSettings::getStylusAlgorithmName(unsigned int index) {
+    static const char* const names[] = {KALMAN, HEURISTIC};
+    return index < sizeof names / sizeof names[0] ? names[index] : nullptr;
+}
 
 CalibrationSettings::CalibrationSettings(TiXmlDocument* document)
     : SettingsBase(document),
@@ -100,7 +115,7 @@ void CalibrationSettings::writeSensorData(TiXmlElement* element, const SensorDat
 
 bool CalibrationSettings::load() {
     TiXmlElement* calibration = section::findElement(document, {"Settings", "Hardware", "Calibration"});
-    if (!calibration) return false;
+    if (!calibration) return section::noSection(lastError, "Settings/Hardware/Calibration");
 
     TiXmlUtil::getAttribute(calibration, "auto_recalibrate", autoRecalibrate);
     TiXmlUtil::getAttribute(calibration, "client_pinging", clientPinging);
@@ -112,6 +127,7 @@ bool CalibrationSettings::load() {
     }
     readSensorData(TiXmlUtil::getChildElement(calibration, "Glasses", false), glassesSensorData);
 
+    lastError.clear();
     dirty = false;
     return true;
 }
@@ -133,7 +149,7 @@ bool CalibrationSettings::save() {
 
     writeSensorData(TiXmlUtil::getChildElement(calibration, "Glasses", true), glassesSensorData);
 
-    if (!section::saveDocument(document)) return false;
+    if (!section::saveDocument(document, lastError)) return false;
     dirty = false;
     return true;
 }

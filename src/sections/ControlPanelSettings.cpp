@@ -71,7 +71,7 @@ ControlPanelSettings::LocationMode ControlPanelSettings::convertStringToLocation
 
 bool ControlPanelSettings::load() {
     TiXmlElement* panel = section::findElement(document, {"Settings", "Software", "ControlPanel"});
-    if (!panel) return false;
+    if (!panel) return section::noSection(lastError, "Settings/Software/ControlPanel");
 
     readPoint(TiXmlUtil::getChildElement(panel, "Size", false), size);
     if (TiXmlElement* placement = TiXmlUtil::getChildElement(panel, "Location", false)) {
@@ -81,6 +81,7 @@ bool ControlPanelSettings::load() {
         readPoint(placement, location);
     }
 
+    lastError.clear();
     dirty = false;
     return true;
 }
@@ -96,7 +97,7 @@ bool ControlPanelSettings::save() {
     placement->SetAttribute("mode", convertLocationModeToString(locationMode));
     writePoint(placement, location);
 
-    if (!section::saveDocument(document)) return false;
+    if (!section::saveDocument(document, lastError)) return false;
     dirty = false;
     return true;
 }

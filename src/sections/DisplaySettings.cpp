@@ -64,6 +64,18 @@ bool DisplaySettings::addDisplay(const DisplayData& display) {
     return true;
 }
 
+bool DisplaySettings::setDisplayByIndex(unsigned int index, const DisplayData& display) {
+    if (index >= displays.size()) return false;
+    if (display.id != displays[index].id) {
+        for (const DisplayData& existing : displays)
+            if (existing.id == display.id) return false;
+    }
+    displays[index] = display;
+    displays[index].name[sizeof(display.name) - 1] = '\0';
+    dirty = true;
+    return true;
+}
+
 bool DisplaySettings::removeDisplayByIndex(unsigned int index) {
     if (index >= displays.size()) return false;
     displays.erase(displays.begin() + index);
@@ -107,7 +119,7 @@ bool DisplaySettings::load() {
     }
 
     TiXmlElement* list = section::findElement(document, {"Settings", "Hardware", "Displays"});
-    if (!list) return false;
+    if (!list) return section::noSection(lastError, "Settings/Hardware/Displays");
 
     TiXmlUtil::getAttribute(list, "primary_id", primaryId);
     displays.clear();
@@ -118,6 +130,7 @@ bool DisplaySettings::load() {
         displays.push_back(display);
     }
 
+    lastError.clear();
     dirty = false;
     return true;
 }
@@ -130,7 +143,7 @@ bool DisplaySettings::save() {
     for (const DisplayData& display : displays)
         writeDisplay(section::appendElement(list, "Display"), display);
 
-    if (!section::saveDocument(document)) return false;
+    if (!section::saveDocument(document, lastError)) return false;
     dirty = false;
     return true;
 }

@@ -79,8 +79,18 @@ bool textMatches(const char* text, const char* tableText, TextCase rule) {
     return std::strcmp(lowered, tableText) == 0;
 }
 
-bool saveDocument(TiXmlDocument* document) {
-    return document && internal::saveDocument(*document);
+bool saveDocument(TiXmlDocument* document, SettingsError& error) {
+    if (!document) {
+        error = SettingsError(SettingsError::CAUSE_OTHER, "", "no document to save");
+        return false;
+    }
+    return internal::saveDocument(*document, &error);
+}
+
+bool noSection(SettingsError& error, const char* path) {
+    error = SettingsError(SettingsError::CAUSE_NO_SECTION, "",
+                          std::string("the file has no element ") + path);
+    return false;
 }
 
 }  // namespace section

@@ -9,6 +9,8 @@
 #include <initializer_list>
 #include <string>
 
+#include <tervox/SettingsError.h>
+
 class TiXmlDocument;
 class TiXmlElement;
 
@@ -83,8 +85,13 @@ E textToEnum(const EnumText<E> (&table)[N], const char* text, TextCase rule, E f
     return fallback;
 }
 
-// Writes the document to its file (atomically; the old file survives a failure).
-bool saveDocument(TiXmlDocument* document);
+// Writes the document to its file (atomically; the old file survives a failure). On
+// failure `error` says why; on success it is cleared.
+bool saveDocument(TiXmlDocument* document, SettingsError& error);
+
+// What a section's load() returns when the file has no element for it: false, with
+// `error` naming the element path (e.g. "Settings/User").
+bool noSection(SettingsError& error, const char* path);
 
 }  // namespace section
 }  // namespace internal

@@ -101,6 +101,10 @@ const Plugin& TrackerSettings::TrackerDeviceInfo::getTrackerPluginInfo(
     return isSlot(platform) ? plugins[platform] : none;
 }
 
+void TrackerSettings::TrackerDeviceInfo::removeTrackerPluginInfo(TrackerPluginPlatform platform) {
+    if (isSlot(platform)) plugins[platform] = TrackerPluginInfo();
+}
+
 const char* TrackerSettings::TrackerDeviceInfo::getPluginName() const {
     return plugins[TRACKER_PLUGIN_PLATFORM_WIN32].getReleaseName();
 }
@@ -116,6 +120,19 @@ const Target& TrackerSettings::TrackerDeviceInfo::getTrackerTargetInfo(unsigned 
 
 unsigned int TrackerSettings::TrackerDeviceInfo::getNumTrackerTargetInfos() const {
     return static_cast<unsigned int>(targets.size());
+}
+
+bool TrackerSettings::TrackerDeviceInfo::setTrackerTargetInfo(unsigned int index,
+                                                              const TrackerTargetInfo& target) {
+    if (index >= targets.size()) return false;
+    targets[index] = target;
+    return true;
+}
+
+bool TrackerSettings::TrackerDeviceInfo::removeTrackerTargetInfo(unsigned int index) {
+    if (index >= targets.size()) return false;
+    targets.erase(targets.begin() + index);
+    return true;
 }
 
 void TrackerSettings::TrackerDeviceInfo::removeAllTrackerTargetInfos() { targets.clear(); }

@@ -64,7 +64,7 @@ TrackerSettings& TrackerSettings::operator=(const TrackerSettings&) = default;
 
 bool TrackerSettings::load() {
     TiXmlElement* tracker = section::findElement(document, {"Settings", "Hardware", "Tracker"});
-    if (!tracker) return false;
+    if (!tracker) return section::noSection(lastError, "Settings/Hardware/Tracker");
 
     // The file replaces whatever an earlier load (or the host) put here.
     for (TrackerTargetInfo& slot : defaultTargets) slot = TrackerTargetInfo();
@@ -85,6 +85,7 @@ bool TrackerSettings::load() {
             devices.push_back(std::move(device));
         }
     }
+    lastError.clear();
     dirty = false;
     return true;
 }
@@ -105,7 +106,7 @@ bool TrackerSettings::save() {
     for (const TrackerDeviceInfo& device : devices)
         writeTrackerDevice(section::appendElement(list, "Device"), device);
 
-    if (!section::saveDocument(document)) return false;
+    if (!section::saveDocument(document, lastError)) return false;
     dirty = false;
     return true;
 }
@@ -162,6 +163,13 @@ bool TrackerSettings::removeDeviceByIndex(unsigned int index) {
 bool TrackerSettings::removeDevice(const char* name) {
     const int index = findDeviceIndex(name);
     return index >= 0 && removeDeviceByIndex(static_cast<unsigned int>(index));
+}
+
+bool TrackerSettings::setDeviceByIndex(unsigned int index, const TrackerDeviceInfo& device) {
+    if (index >= devices.size()) return false;
+    devices[index] = device;
+    dirty = true;
+    return true;
 }
 
 int TrackerSettings::findDeviceIndex(const char* name) const {

@@ -122,7 +122,7 @@ UserSettings::ListeningConfiguration UserSettings::convertStringToListeningConfi
 
 bool UserSettings::load() {
     TiXmlElement* user = section::findElement(document, {"Settings", "User"});
-    if (!user) return false;
+    if (!user) return section::noSection(lastError, "Settings/User");
 
     TiXmlUtil::getAttribute(user, "ipd", ipd);
     TiXmlUtil::getAttribute(user, "saw_tlc", seenTlc);
@@ -140,6 +140,7 @@ bool UserSettings::load() {
         listeningConfiguration = convertStringToListeningConfiguration(audio->Attribute("listening"));
     }
 
+    lastError.clear();
     dirty = false;
     return true;
 }
@@ -163,7 +164,7 @@ bool UserSettings::save() {
     audio->SetAttribute("output_device", audioOutputDevice.c_str());
     audio->SetAttribute("listening", convertListeningConfigurationToString(listeningConfiguration));
 
-    if (!section::saveDocument(document)) return false;
+    if (!section::saveDocument(document, lastError)) return false;
     dirty = false;
     return true;
 }

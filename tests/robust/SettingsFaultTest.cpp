@@ -27,6 +27,7 @@ using tervox::internal::ControlPanelSettings;
 using tervox::internal::DisplaySettings;
 using tervox::internal::Settings;
 using tervox::internal::SettingsBase;
+using tervox::internal::SettingsError;
 using tervox::internal::TrackerSettings;
 using tervox::internal::UserSettings;
 using tervox::test::fileExists;
@@ -138,13 +139,16 @@ protected:
     int cases = 0;
 };
 
-// One way of changing the settings and saving them, with the dirty flag it concerns.
+// One way of changing the settings, and the object (the document or a section) whose
+// save() writes them.
 struct SaveCase {
     const char* name;
     std::string oldBytes;  // empty: no file yet
     std::function<void(Settings&)> change;
-    std::function<bool(Settings&)> save;
-    std::function<bool(Settings&)> isDirty;
+    std::function<SettingsBase&(Settings&)> object;
+
+    bool save(Settings& settings) const { return object(settings).save(); }
+    bool isDirty(Settings& settings) const { return object(settings).isDirty(); }
 };
 
 // The section of that type of a loaded document.
@@ -153,21 +157,22 @@ Section& sectionOf(Settings& settings, SettingsBase::Type type) {
     return *static_cast<Section*>(settings.getSettings(type));
 }
 
-CalibrationSettings& calibrationOf(Settings& settings) {
-    return sectionOf<CalibrationSettings>(settings, SettingsBase::TYPE_CALIBRATION);
+template <SettingsBase::Type type>
+SettingsBase& section(Settings& settings) {
+    return *settings.getSettings(type);
 }
 
 std::vector<SaveCase> saveCases() {
     auto changeRoot = [](Settings& s) { s.setVersion("new"); };
-    auto saveRoot = [](Settings& s) { return s.save(); };
-    auto rootDirty = [](Settings& s) { return s.isDirty(); };
+    auto root = [](Settings& s) -> SettingsBase& { return s; };
     return {
-        {"root values over an old file", oldFile(), changeRoot, saveRoot, rootDirty},
-        {"root values into a new folder", "", changeRoot, saveRoot, rootDirty},
+        {"root values over an old file", oldFile(), changeRoot, root},
+        {"root values into a new folder", "", changeRoot, root},
         {"calibration section", oldFile(),
-         [](Settings& s) { calibrationOf(s).setRate(7); },
-         [](Settings& s) { return calibrationOf(s).save(); },
-         [](Settings& s) { return calibrationOf(s).isDirty(); }},
+         [](Settings& s) {
+             sectionOf<CalibrationSettings>(s, SettingsBase::TYPE_CALIBRATION).setRate(7);
+         },
+         section<SettingsBase::TYPE_CALIBRATION>},
         {"control panel section", oldFile(),
          [](Settings& s) {
              ControlPanelSettings::IntegerPoint size;
@@ -175,8 +180,7 @@ std::vector<SaveCase> saveCases() {
              size.y = 480;
              sectionOf<ControlPanelSettings>(s, SettingsBase::TYPE_CONTROL_PANEL).setSize(size);
          },
-         [](Settings& s) { return sectionOf<ControlPanelSettings>(s, SettingsBase::TYPE_CONTROL_PANEL).save(); },
-         [](Settings& s) { return sectionOf<ControlPanelSettings>(s, SettingsBase::TYPE_CONTROL_PANEL).isDirty(); }},
+         section<SettingsBase::TYPE_CONTROL_PANEL>},
         {"display section (rebuilt)", oldFile(),
          [](Settings& s) {
              DisplaySettings::DisplayData display;
@@ -184,21 +188,28 @@ std::vector<SaveCase> saveCases() {
              std::strcpy(display.name, "Added");
              sectionOf<DisplaySettings>(s, SettingsBase::TYPE_DISPLAY).addDisplay(display);
          },
-         [](Settings& s) { return sectionOf<DisplaySettings>(s, SettingsBase::TYPE_DISPLAY).save(); },
-         [](Settings& s) { return sectionOf<DisplaySettings>(s, SettingsBase::TYPE_DISPLAY).isDirty(); }},
+         section<SettingsBase::TYPE_DISPLAY>},
         {"tracker section (rebuilt)", oldFile(),
          [](Settings& s) {
              TrackerSettings::TrackerDeviceInfo device;
              device.setName("Added");
              sectionOf<TrackerSettings>(s, SettingsBase::TYPE_TRACKER).addDevice(device);
          },
-         [](Settings& s) { return sectionOf<TrackerSettings>(s, SettingsBase::TYPE_TRACKER).save(); },
-         [](Settings& s) { return sectionOf<TrackerSettings>(s, SettingsBase::TYPE_TRACKER).isDirty(); }},
+         section<SettingsBase::TYPE_TRACKER>},
         {"user section", oldFile(),
          [](Settings& s) { sectionOf<UserSettings>(s, SettingsBase::TYPE_USER).setIpd(0.07f); },
-         [](Settings& s) { return sectionOf<UserSettings>(s, SettingsBase::TYPE_USER).save(); },
-         [](Settings& s) { return sectionOf<UserSettings>(s, SettingsBase::TYPE_USER).isDirty(); }},
+         section<SettingsBase::TYPE_USER>},
     };
+}
+
+// The cause a failed save reports for the errno a call failed with.
+SettingsError::Cause causeOf(int error) {
+    switch (error) {
+        case ENOSPC: return SettingsError::CAUSE_DISK_FULL;
+        case EIO: return SettingsError::CAUSE_IO;
+        case EACCES: return SettingsError::CAUSE_PERMISSION;
+        default: return SettingsError::CAUSE_OTHER;
+    }
 }
 
 // Loads (when there is a file) and changes the settings at `path` as `row` says.
@@ -246,12 +257,16 @@ TEST_F(SettingsFaultTest, EveryFailedCallOfASaveKeepsTheOldFile) {
                     ScopedFault failing(static_cast<long>(k), error);
                     EXPECT_FALSE(row.save(settings)) << what;
                 }
+                const SettingsError& why = row.object(settings).getLastError();
+                EXPECT_EQ(why.getCause(), causeOf(error)) << what << ": " << why.getMessage();
+                EXPECT_EQ(why.getPath(), path) << what;
                 EXPECT_EQ(readFile(path), row.oldBytes) << what;
                 EXPECT_EQ(fileExists(path), fileThere) << what;
                 EXPECT_EQ(listFolder(folder), expectedNames(fileThere)) << what;
                 EXPECT_TRUE(row.isDirty(settings)) << what;
 
                 EXPECT_TRUE(row.save(settings)) << what << ", then the next save";
+                EXPECT_FALSE(row.object(settings).getLastError().isError()) << what;
                 EXPECT_EQ(readFile(path), newBytes) << what << ", then the next save";
                 EXPECT_FALSE(row.isDirty(settings)) << what << ", then the next save";
                 EXPECT_EQ(listFolder(folder), expectedNames(true)) << what;

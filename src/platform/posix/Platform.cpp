@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <memory>
 #include <string>
 
 #include <dlfcn.h>
@@ -64,6 +65,39 @@ bool getModuleFileName(char* buffer, std::size_t size) {
 
 namespace {
 
+// The one translation of errno into a Status.
+Status fromErrno(int error) {
+    switch (error) {
+        case 0: return Status();
+        case ENOENT:
+        case ENOTDIR: return Status(StatusCode::NOT_FOUND, error);
+        case EISDIR:
+        case ELOOP:
+        case ENXIO: return Status(StatusCode::NOT_REGULAR, error);
+        case EACCES:
+        case EPERM: return Status(StatusCode::ACCESS_DENIED, error);
+        case EROFS: return Status(StatusCode::READ_ONLY, error);
+        case ENOSPC:
+        case EDQUOT: return Status(StatusCode::NO_SPACE, error);
+        case EIO: return Status(StatusCode::IO, error);
+        case EEXIST: return Status(StatusCode::EXISTS, error);
+        case EFBIG: return Status(StatusCode::TOO_LARGE, error);
+        case EBUSY:
+        case ETXTBSY:
+        case EWOULDBLOCK: return Status(StatusCode::BUSY, error);
+#if EOPNOTSUPP != ENOTSUP
+        case EOPNOTSUPP:
+#endif
+        case ENOTSUP:
+        case EXDEV: return Status(StatusCode::NOT_SUPPORTED, error);
+        case ENAMETOOLONG:
+        case EINVAL: return Status(StatusCode::INVALID, error);
+        default: return Status(StatusCode::OTHER, error);
+    }
+}
+
+Status lastError() { return fromErrno(errno); }
+
 bool isFolder(const std::string& path) {
     struct stat st;
     return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
@@ -88,7 +122,7 @@ int closeChecked(int fd) {
 }
 
 // write(2) in a loop until every byte is out; EINTR is retried.
-bool writeAll(int fd, const char* data, std::size_t size) {
+Status writeAll(int fd, const char* data, std::size_t size) {
     while (size > 0) {
         std::size_t chunk = size;
         ssize_t written = -1;
@@ -100,18 +134,54 @@ bool writeAll(int fd, const char* data, std::size_t size) {
         }
         if (written < 0) {
             if (errno == EINTR) continue;
-            return false;
+            return lastError();
         }
         data += written;
         size -= static_cast<std::size_t>(written);
     }
-    return true;
+    return Status();
 }
 
+// The temporary file's output: one buffer, written out whenever it fills and at the end.
+class DescriptorOutput final : public FileOutput {
+public:
+    explicit DescriptorOutput(int fd) : fd_(fd) {}
+
+    bool write(const char* data, std::size_t size) override {
+        if (!status_.ok()) return false;
+        if (size >= sizeof buffer_ - used_) {
+            if (!flush()) return false;
+            if (size >= sizeof buffer_) {
+                status_ = writeAll(fd_, data, size);
+                return status_.ok();
+            }
+        }
+        std::memcpy(buffer_ + used_, data, size);
+        used_ += size;
+        return true;
+    }
+
+    bool flush() {
+        if (!status_.ok()) return false;
+        status_ = writeAll(fd_, buffer_, used_);
+        used_ = 0;
+        return status_.ok();
+    }
+
+    const Status& status() const { return status_; }
+
+private:
+    int fd_;
+    std::size_t used_ = 0;
+    Status status_;
+    char buffer_[65536];
+};
+
 // fsync of a folder; some file systems cannot sync folders and say EINVAL.
-bool syncFolder(int folder) {
-    return checked(fault::Call::FOLDER_FSYNC, [&] { return ::fsync(folder); }) == 0 ||
-           errno == EINVAL;
+Status syncFolder(int folder) {
+    if (checked(fault::Call::FOLDER_FSYNC, [&] { return ::fsync(folder); }) == 0 || errno == EINVAL)
+        return Status();
+    return lastError();
 }
 
 std::atomic<unsigned> siblingCounter{0};
@@ -124,26 +194,39 @@ std::string siblingName(const std::string& target, const char* tag) {
     return target + suffix;
 }
 
-// Creates the temporary file beside `target`, exclusively. -1 when it cannot be made.
-int createTemporary(const std::string& target, std::string& temporary) {
+// Creates the temporary file beside `target`, exclusively. -1 (and `status`) when it
+// cannot be made.
+int createTemporary(const std::string& target, std::string& temporary, Status& status) {
     for (int attempt = 0; attempt < 100; ++attempt) {
         temporary = siblingName(target, "tmp");
         const int fd = checked(fault::Call::OPEN, [&] {
             return ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
                           0666);
         });
-        if (fd >= 0 || errno != EEXIST) return fd;
+        if (fd >= 0) return fd;
+        if (errno != EEXIST) break;
     }
+    status = lastError();
     return -1;
 }
 
-// Writes `bytes` to the new file `fd` and closes it; true when all of it is on the disk.
-bool fillTemporary(int fd, const std::string& bytes, bool keepMode, mode_t mode) {
-    bool ok = writeAll(fd, bytes.data(), bytes.size());
-    if (ok && keepMode) ok = checked(fault::Call::FCHMOD, [&] { return ::fchmod(fd, mode); }) == 0;
-    if (ok) ok = checked(fault::Call::FSYNC, [&] { return ::fsync(fd); }) == 0;
-    if (closeChecked(fd) != 0) ok = false;
-    return ok;
+// Has `content` write the new file `fd`, gives it the old file's permissions, syncs and
+// closes it; OK when all of it is on the disk.
+Status fillTemporary(int fd, const ContentWriter& content, bool keepMode, mode_t mode) {
+    Status status;
+    {
+        std::unique_ptr<DescriptorOutput> output(new DescriptorOutput(fd));
+        const bool written = content(*output) && output->flush();
+        status = output->status();
+        if (!written && status.ok()) status = Status(StatusCode::FAILED);
+    }
+    if (status.ok() && keepMode &&
+        checked(fault::Call::FCHMOD, [&] { return ::fchmod(fd, mode); }) != 0)
+        status = lastError();
+    if (status.ok() && checked(fault::Call::FSYNC, [&] { return ::fsync(fd); }) != 0)
+        status = lastError();
+    if (closeChecked(fd) != 0 && status.ok()) status = lastError();
+    return status;
 }
 
 // Whether a failed link(2) says that the file system makes no hard links (here).
@@ -153,46 +236,47 @@ bool hasNoHardLinks(int error) {
 
 // A second name for the old file, which keeps it until the new one is durable, so that a
 // failed folder sync can put it back. `backup` stays empty where the file system has no
-// hard links: the replacement then goes on without one. False for any other error.
-bool linkBackup(const std::string& target, std::string& backup) {
+// hard links: the replacement then goes on without one.
+Status linkBackup(const std::string& target, std::string& backup) {
     backup.clear();
     for (int attempt = 0; attempt < 100; ++attempt) {
         const std::string name = siblingName(target, "old");
         if (checked(fault::Call::LINK, [&] { return ::link(target.c_str(), name.c_str()); }) == 0) {
             backup = name;
-            return true;
+            return Status();
         }
         if (errno == EEXIST) continue;
-        return hasNoHardLinks(errno);
+        return hasNoHardLinks(errno) ? Status() : lastError();
     }
-    return false;
+    return Status(StatusCode::EXISTS, EEXIST);
 }
 
 // The file that replaceFile writes: `path` itself or the regular file that a symbolic
 // link at `path` names, and whether an old file is there (then `mode` holds its
-// permissions). False for anything but a regular file or nothing.
-bool replacementTarget(const std::string& path, std::string& target, bool& exists, mode_t& mode) {
+// permissions). NOT_REGULAR for anything but a regular file or nothing.
+Status replacementTarget(const std::string& path, std::string& target, bool& exists, mode_t& mode) {
     target = path;
     exists = false;
     struct stat st;
-    if (::lstat(path.c_str(), &st) != 0) return errno == ENOENT;
+    if (::lstat(path.c_str(), &st) != 0) return errno == ENOENT ? Status() : lastError();
     if (S_ISLNK(st.st_mode)) {
         char resolved[PATH_MAX];
-        if (!::realpath(path.c_str(), resolved)) return false;  // dangling or looping
+        if (!::realpath(path.c_str(), resolved))  // dangling or looping
+            return Status(StatusCode::NOT_REGULAR, errno);
         target = resolved;
-        if (::stat(target.c_str(), &st) != 0) return false;
+        if (::stat(target.c_str(), &st) != 0) return lastError();
     }
-    if (!S_ISREG(st.st_mode)) return false;
+    if (!S_ISREG(st.st_mode)) return Status(StatusCode::NOT_REGULAR);
     exists = true;
     mode = st.st_mode & 07777;
-    return true;
+    return Status();
 }
 
 }  // namespace
 
-bool createFolders(const std::string& path) {
-    if (path.empty()) return false;
-    if (isFolder(path)) return true;
+Status createFolders(const std::string& path) {
+    if (path.empty()) return Status(StatusCode::INVALID);
+    if (isFolder(path)) return Status();
     std::string partial;
     std::size_t start = 0;
     while (start <= path.size()) {
@@ -202,11 +286,11 @@ bool createFolders(const std::string& path) {
         if (!partial.empty() && !isFolder(partial)) {
             if (checked(fault::Call::MAKE_FOLDER, [&] { return ::mkdir(partial.c_str(), 0777); }) != 0 &&
                 errno != EEXIST)
-                return false;
+                return lastError();
         }
         start = slash + 1;
     }
-    return isFolder(path);
+    return isFolder(path) ? Status() : Status(StatusCode::NOT_FOUND, ENOTDIR);
 }
 
 std::string parentFolder(const std::string& path) {
@@ -222,15 +306,18 @@ FileKind fileKind(const std::string& path) {
     return S_ISREG(st.st_mode) ? FileKind::REGULAR : FileKind::OTHER;
 }
 
-bool readFile(const std::string& path, std::size_t maxSize, std::string& bytes) {
-    if (path.empty()) return false;
+Status readFile(const std::string& path, std::size_t maxSize, std::string& bytes) {
+    if (path.empty()) return Status(StatusCode::INVALID);
     // O_NONBLOCK: opening a FIFO for reading must not wait for a writer.
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) return false;
+    if (fd < 0) return lastError();
     struct stat st;
-    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= 0 &&
-              static_cast<unsigned long long>(st.st_size) <= maxSize;
-    if (ok) {
+    Status status;
+    if (::fstat(fd, &st) != 0) status = lastError();
+    else if (!S_ISREG(st.st_mode)) status = Status(StatusCode::NOT_REGULAR);
+    else if (st.st_size < 0 || static_cast<unsigned long long>(st.st_size) > maxSize)
+        status = Status(StatusCode::TOO_LARGE);
+    if (status.ok()) {
         bytes.clear();
         bytes.reserve(static_cast<std::size_t>(st.st_size));
         char chunk[65536];
@@ -238,84 +325,88 @@ bool readFile(const std::string& path, std::size_t maxSize, std::string& bytes) 
             const ssize_t got = ::read(fd, chunk, sizeof chunk);
             if (got < 0) {
                 if (errno == EINTR) continue;
-                ok = false;
+                status = lastError();
                 break;
             }
             if (got == 0) break;
             if (bytes.size() + static_cast<std::size_t>(got) > maxSize) {  // grew meanwhile
-                ok = false;
+                status = Status(StatusCode::TOO_LARGE);
                 break;
             }
             bytes.append(chunk, static_cast<std::size_t>(got));
         }
     }
     ::close(fd);
-    return ok;
+    return status;
 }
 
-bool replaceFile(const std::string& path, const std::string& bytes) {
-    if (path.empty()) return false;
+Status replaceFile(const std::string& path, const ContentWriter& content) {
+    if (path.empty()) return Status(StatusCode::INVALID);
     std::string target;
     bool exists = false;
     mode_t mode = 0666;
-    if (!replacementTarget(path, target, exists, mode)) return false;
+    Status status = replacementTarget(path, target, exists, mode);
+    if (!status.ok()) return status;
 
     const std::string folderPath = parentFolder(target);
-    if (!createFolders(folderPath)) return false;
+    status = createFolders(folderPath);
+    if (!status.ok()) return status;
     // Opened first, so that a folder that cannot be synced stops the save before the
     // rename rather than after it.
     const int folder = checked(fault::Call::FOLDER_OPEN, [&] {
         return ::open(folderPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     });
-    if (folder < 0) return false;
+    if (folder < 0) return lastError();
 
     std::string temporary;
     std::string backup;
-    const int fd = createTemporary(target, temporary);
-    bool ok = fd >= 0 && fillTemporary(fd, bytes, exists, mode);
-    if (ok && exists) ok = linkBackup(target, backup);
-    if (ok) ok = checked(fault::Call::RENAME, [&] {
-        return ::rename(temporary.c_str(), target.c_str());
-    }) == 0;
-    if (!ok) {
+    const int fd = createTemporary(target, temporary, status);
+    if (fd >= 0) status = fillTemporary(fd, content, exists, mode);
+    if (status.ok() && exists) status = linkBackup(target, backup);
+    if (status.ok() &&
+        checked(fault::Call::RENAME, [&] { return ::rename(temporary.c_str(), target.c_str()); }) != 0)
+        status = lastError();
+    if (!status.ok()) {
         if (fd >= 0) ::unlink(temporary.c_str());
         if (!backup.empty()) ::unlink(backup.c_str());
         ::close(folder);
-        return false;
+        return status;
     }
-    if (!syncFolder(folder)) {
+    status = syncFolder(folder);
+    if (!status.ok()) {
         // The rename may not survive a crash: put the old file (or its absence) back, so
         // that what the failure reports is what readers see.
         if (!backup.empty()) ::rename(backup.c_str(), target.c_str());
         else if (!exists) ::unlink(target.c_str());
         ::fsync(folder);
         ::close(folder);
-        return false;
+        return status;
     }
     if (!backup.empty()) ::unlink(backup.c_str());
     ::close(folder);
-    return true;
+    return Status();
 }
 
-bool renameNoReplace(const std::string& from, const std::string& to) {
+Status renameNoReplace(const std::string& from, const std::string& to) {
     // link + unlink refuses an existing `to` without a race.
     if (checked(fault::Call::LINK, [&] { return ::link(from.c_str(), to.c_str()); }) == 0) {
-        if (::unlink(from.c_str()) == 0) return true;
+        if (::unlink(from.c_str()) == 0) return Status();
+        const Status status = lastError();
         ::unlink(to.c_str());
-        return false;
+        return status;
     }
-    if (!hasNoHardLinks(errno)) return false;
+    if (!hasNoHardLinks(errno)) return lastError();
 #if defined(RENAME_NOREPLACE)
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
-    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP && errno != EOPNOTSUPP) return false;
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+        return Status();
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP && errno != EOPNOTSUPP)
+        return lastError();
 #endif
     // Neither: a plain rename where nothing is, which a file made meanwhile could lose to.
     struct stat st;
-    if (::lstat(to.c_str(), &st) == 0) {
-        errno = EEXIST;
-        return false;
-    }
-    return errno == ENOENT && ::rename(from.c_str(), to.c_str()) == 0;
+    if (::lstat(to.c_str(), &st) == 0) return Status(StatusCode::EXISTS, EEXIST);
+    if (errno != ENOENT) return lastError();
+    return ::rename(from.c_str(), to.c_str()) == 0 ? Status() : lastError();
 }
 
 bool printToMemory(bool (*print)(std::FILE* stream, const void* context), const void* context,

@@ -78,6 +78,58 @@ bool getModuleFileName(char* buffer, std::size_t size) {
 
 namespace {
 
+// The one translation of GetLastError's codes into a Status.
+Status fromWindowsError(DWORD error) {
+    switch (error) {
+        case ERROR_SUCCESS: return Status();
+        case ERROR_FILE_NOT_FOUND:
+        case ERROR_PATH_NOT_FOUND:
+        case ERROR_INVALID_DRIVE:
+        case ERROR_BAD_NETPATH: return Status(StatusCode::NOT_FOUND, static_cast<int>(error));
+        case ERROR_DIRECTORY:
+        case ERROR_CANT_RESOLVE_FILENAME: return Status(StatusCode::NOT_REGULAR, static_cast<int>(error));
+        case ERROR_ACCESS_DENIED:
+        case ERROR_PRIVILEGE_NOT_HELD: return Status(StatusCode::ACCESS_DENIED, static_cast<int>(error));
+        case ERROR_WRITE_PROTECT: return Status(StatusCode::READ_ONLY, static_cast<int>(error));
+        case ERROR_DISK_FULL:
+        case ERROR_HANDLE_DISK_FULL:
+        case 1295:  // ERROR_DISK_QUOTA_EXCEEDED, which mingw-w64 does not define
+            return Status(StatusCode::NO_SPACE, static_cast<int>(error));
+        case ERROR_CRC:
+        case ERROR_SEEK:
+        case ERROR_READ_FAULT:
+        case ERROR_WRITE_FAULT:
+        case ERROR_GEN_FAILURE:
+        case ERROR_IO_DEVICE: return Status(StatusCode::IO, static_cast<int>(error));
+        case ERROR_FILE_EXISTS:
+        case ERROR_ALREADY_EXISTS: return Status(StatusCode::EXISTS, static_cast<int>(error));
+        case ERROR_FILE_TOO_LARGE: return Status(StatusCode::TOO_LARGE, static_cast<int>(error));
+        case ERROR_SHARING_VIOLATION:
+        case ERROR_LOCK_VIOLATION:
+        case ERROR_USER_MAPPED_FILE: return Status(StatusCode::BUSY, static_cast<int>(error));
+        case ERROR_NOT_SUPPORTED:
+        case ERROR_NOT_SAME_DEVICE: return Status(StatusCode::NOT_SUPPORTED, static_cast<int>(error));
+        case ERROR_INVALID_NAME:
+        case ERROR_FILENAME_EXCED_RANGE: return Status(StatusCode::INVALID, static_cast<int>(error));
+        default: return Status(StatusCode::OTHER, static_cast<int>(error));
+    }
+}
+
+Status lastError() { return fromWindowsError(::GetLastError()); }
+
+// The Status a fault hook's errno value stands for.
+Status injectedError(int error) {
+    switch (error) {
+        case ENOSPC: return Status(StatusCode::NO_SPACE, error);
+        case EIO: return Status(StatusCode::IO, error);
+        case EACCES:
+        case EPERM: return Status(StatusCode::ACCESS_DENIED, error);
+        case EEXIST: return Status(StatusCode::EXISTS, error);
+        case ENOENT: return Status(StatusCode::NOT_FOUND, error);
+        default: return Status(StatusCode::OTHER, error);
+    }
+}
+
 bool isSeparator(char c) { return c == '\\' || c == '/'; }
 
 bool isFolder(const std::string& path) {
@@ -100,19 +152,55 @@ bool absolutePath(const std::string& path, std::string& absolute) {
 }
 
 // WriteFile in a loop until every byte is out.
-bool writeAll(HANDLE file, const char* data, std::size_t size) {
+Status writeAll(HANDLE file, const char* data, std::size_t size) {
     while (size > 0) {
         std::size_t chunk = size > (1u << 30) ? (1u << 30) : size;
-        if (fault::injected(fault::Call::WRITE, chunk)) return false;
+        if (const int error = fault::injected(fault::Call::WRITE, chunk)) return injectedError(error);
         if (chunk == 0 || chunk > size) chunk = size;
         DWORD written = 0;
-        if (!::WriteFile(file, data, static_cast<DWORD>(chunk), &written, nullptr) || written == 0)
-            return false;
+        if (!::WriteFile(file, data, static_cast<DWORD>(chunk), &written, nullptr))
+            return lastError();
+        if (written == 0) return Status(StatusCode::IO);
         data += written;
         size -= written;
     }
-    return true;
+    return Status();
 }
+
+// The temporary file's output: one buffer, written out whenever it fills and at the end.
+class HandleOutput final : public FileOutput {
+public:
+    explicit HandleOutput(HANDLE file) : file_(file) {}
+
+    bool write(const char* data, std::size_t size) override {
+        if (!status_.ok()) return false;
+        if (size >= sizeof buffer_ - used_) {
+            if (!flush()) return false;
+            if (size >= sizeof buffer_) {
+                status_ = writeAll(file_, data, size);
+                return status_.ok();
+            }
+        }
+        std::memcpy(buffer_ + used_, data, size);
+        used_ += size;
+        return true;
+    }
+
+    bool flush() {
+        if (!status_.ok()) return false;
+        status_ = writeAll(file_, buffer_, used_);
+        used_ = 0;
+        return status_.ok();
+    }
+
+    const Status& status() const { return status_; }
+
+private:
+    HANDLE file_;
+    std::size_t used_ = 0;
+    Status status_;
+    char buffer_[65536];
+};
 
 // Opens what `path` names, following links, with no access beyond its attributes.
 HANDLE openForAttributes(const std::string& path) {
@@ -147,16 +235,18 @@ bool linkTarget(const std::string& path, std::string& target) {
 
 }  // namespace
 
-bool createFolders(const std::string& path) {
-    if (path.empty()) return false;
-    if (isFolder(path)) return true;
+Status createFolders(const std::string& path) {
+    if (path.empty()) return Status(StatusCode::INVALID);
+    if (isFolder(path)) return Status();
     std::string absolute;
-    if (!absolutePath(path, absolute)) return false;
+    if (!absolutePath(path, absolute)) return lastError();
     // Creates every missing parent too; without a window, default security. An existing
     // folder (made meanwhile by someone else) is as good as a new one.
-    if (fault::injected(fault::Call::MAKE_FOLDER)) return false;
-    (void)::SHCreateDirectoryExA(nullptr, absolute.c_str(), nullptr);
-    return isFolder(absolute);
+    if (const int error = fault::injected(fault::Call::MAKE_FOLDER)) return injectedError(error);
+    const int result = ::SHCreateDirectoryExA(nullptr, absolute.c_str(), nullptr);
+    if (isFolder(absolute)) return Status();
+    return result == ERROR_SUCCESS ? Status(StatusCode::NOT_FOUND)
+                                   : fromWindowsError(static_cast<DWORD>(result));
 }
 
 std::string parentFolder(const std::string& path) {
@@ -190,79 +280,95 @@ FileKind fileKind(const std::string& path) {
     return regular ? FileKind::REGULAR : FileKind::OTHER;
 }
 
-bool readFile(const std::string& path, std::size_t maxSize, std::string& bytes) {
-    if (path.empty()) return false;
+Status readFile(const std::string& path, std::size_t maxSize, std::string& bytes) {
+    if (path.empty()) return Status(StatusCode::INVALID);
     // A folder cannot be opened this way; devices and pipes are refused by their type.
     const HANDLE file = ::CreateFileA(path.c_str(), GENERIC_READ,
                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                       nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return false;
+    if (file == INVALID_HANDLE_VALUE) {
+        const Status status = lastError();
+        return isFolder(path) ? Status(StatusCode::NOT_REGULAR, status.systemError()) : status;
+    }
     LARGE_INTEGER size;
-    bool ok = isRegularFile(file) && ::GetFileSizeEx(file, &size) && size.QuadPart >= 0 &&
-              static_cast<unsigned long long>(size.QuadPart) <= maxSize;
-    if (ok) {
+    Status status;
+    if (!isRegularFile(file)) status = Status(StatusCode::NOT_REGULAR);
+    else if (!::GetFileSizeEx(file, &size)) status = lastError();
+    else if (size.QuadPart < 0 || static_cast<unsigned long long>(size.QuadPart) > maxSize)
+        status = Status(StatusCode::TOO_LARGE);
+    if (status.ok()) {
         bytes.clear();
         bytes.reserve(static_cast<std::size_t>(size.QuadPart));
         char chunk[65536];
         for (;;) {
             DWORD got = 0;
             if (!::ReadFile(file, chunk, sizeof chunk, &got, nullptr)) {
-                ok = false;
+                status = lastError();
                 break;
             }
             if (got == 0) break;
             if (bytes.size() + got > maxSize) {  // grew meanwhile
-                ok = false;
+                status = Status(StatusCode::TOO_LARGE);
                 break;
             }
             bytes.append(chunk, got);
         }
     }
     ::CloseHandle(file);
-    return ok;
+    return status;
 }
 
 namespace {
 std::atomic<unsigned> temporaryCounter{0};
 
-// Writes `bytes` to a new file at `temporary` (created exclusively) and flushes it to the
-// disk. False when the name is taken (`taken` set) or any step fails; on failure a file
-// that was created is removed.
-bool writeTemporary(const std::string& temporary, const std::string& bytes, bool& taken) {
-    taken = false;
-    if (fault::injected(fault::Call::OPEN)) return false;
+// Has `content` write a new file at `temporary` (created exclusively) and flushes it to
+// the disk. EXISTS when the name is taken; on any failure a file that was created is
+// removed.
+Status writeTemporary(const std::string& temporary, const ContentWriter& content) {
+    if (const int error = fault::injected(fault::Call::OPEN)) return injectedError(error);
     const HANDLE file = ::CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                       FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
-        const DWORD error = ::GetLastError();
-        taken = error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS;
-        return false;
+    if (file == INVALID_HANDLE_VALUE) return lastError();
+    Status status;
+    {
+        std::unique_ptr<HandleOutput> output(new HandleOutput(file));
+        const bool written = content(*output) && output->flush();
+        status = output->status();
+        if (!written && status.ok()) status = Status(StatusCode::FAILED);
     }
-    bool ok = writeAll(file, bytes.data(), bytes.size());
-    if (ok) ok = !fault::injected(fault::Call::FSYNC) && ::FlushFileBuffers(file) != 0;
-    if (fault::injected(fault::Call::CLOSE)) ok = false;  // the handle is closed all the same
-    if (!::CloseHandle(file)) ok = false;
-    if (!ok) ::DeleteFileA(temporary.c_str());
-    return ok;
+    if (status.ok()) {
+        if (const int error = fault::injected(fault::Call::FSYNC)) status = injectedError(error);
+        else if (!::FlushFileBuffers(file)) status = lastError();
+    }
+    // The handle is closed all the same when the hook fails the close.
+    const int closeFault = fault::injected(fault::Call::CLOSE);
+    const bool closed = ::CloseHandle(file) != 0;
+    if (status.ok() && closeFault) status = injectedError(closeFault);
+    if (status.ok() && !closed) status = lastError();
+    if (!status.ok()) ::DeleteFileA(temporary.c_str());
+    return status;
 }
 
-// Whether the file at `path` can be renamed away now, as its replacement needs: false
+// Whether the file at `path` can be renamed away now, as its replacement needs: BUSY
 // while another program holds it open without sharing its deletion. Checked before
 // anything is written, so that such a file costs no temporary file (and no leftover of
 // the system's own replacement steps).
-bool canReplace(const std::string& path) {
+Status canReplace(const std::string& path) {
     const HANDLE file = ::CreateFileA(path.c_str(), DELETE | READ_CONTROL | FILE_READ_ATTRIBUTES,
                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                       nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return ::GetLastError() == ERROR_FILE_NOT_FOUND;
+    if (file == INVALID_HANDLE_VALUE) {
+        const DWORD error = ::GetLastError();
+        return error == ERROR_FILE_NOT_FOUND ? Status() : fromWindowsError(error);
+    }
     ::CloseHandle(file);
-    return true;
+    return Status();
 }
 
 }  // namespace
 
-bool replaceFile(const std::string& path, const std::string& bytes) {
-    if (path.empty()) return false;
+Status replaceFile(const std::string& path, const ContentWriter& content) {
+    if (path.empty()) return Status(StatusCode::INVALID);
 
     // The file to replace: the path itself, or the regular file a symbolic link names.
     std::string target = path;
@@ -270,67 +376,64 @@ bool replaceFile(const std::string& path, const std::string& bytes) {
     const DWORD attributes = ::GetFileAttributesA(path.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES) {
         if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
-            if (!linkTarget(path, target)) return false;  // dangling, or not a file
+            if (!linkTarget(path, target)) return Status(StatusCode::NOT_REGULAR);  // dangling, or not a file
         } else if (fileKind(path) != FileKind::REGULAR) {
-            return false;
+            return Status(StatusCode::NOT_REGULAR);
         }
         exists = true;
     } else {
         const DWORD error = ::GetLastError();
-        if (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND) return false;
+        if (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND)
+            return fromWindowsError(error);
     }
 
-    if (exists && !canReplace(target)) return false;
+    Status status = exists ? canReplace(target) : Status();
+    if (!status.ok()) return status;
     const std::string folder = parentFolder(target);
-    if (!createFolders(folder)) return false;
+    status = createFolders(folder);
+    if (!status.ok()) return status;
 
     // A new file beside the target, created exclusively under a name nobody else uses.
     std::string temporary;
-    bool written = false;
-    for (int attempt = 0; attempt < 100 && !written; ++attempt) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
         char suffix[64];
         std::snprintf(suffix, sizeof suffix, ".tmp-%lu-%u",
                       static_cast<unsigned long>(::GetCurrentProcessId()),
                       temporaryCounter.fetch_add(1) + static_cast<unsigned>(attempt));
         temporary = target + suffix;
-        bool taken = false;
-        written = writeTemporary(temporary, bytes, taken);
-        if (!written && !taken) return false;
+        status = writeTemporary(temporary, content);
+        if (status.code() != StatusCode::EXISTS) break;
     }
-    if (!written) return false;
+    if (!status.ok()) return status;
 
     // ReplaceFileA keeps the old file's attributes and security; it fails on a target that
     // has vanished meanwhile, which the plain move then covers.
-    const bool faulted = fault::injected(fault::Call::RENAME) != 0;
+    if (const int error = fault::injected(fault::Call::RENAME)) {
+        ::DeleteFileA(temporary.c_str());
+        return injectedError(error);
+    }
     bool ok = false;
-    if (exists && !faulted)
+    DWORD error = ERROR_SUCCESS;
+    if (exists) {
         ok = ::ReplaceFileA(target.c_str(), temporary.c_str(), nullptr,
                             REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr) != 0;
-    if (!ok && !faulted && (!exists || ::GetLastError() == ERROR_FILE_NOT_FOUND))
+        if (!ok) error = ::GetLastError();
+    }
+    if (!ok && (!exists || error == ERROR_FILE_NOT_FOUND)) {
         ok = ::MoveFileExA(temporary.c_str(), target.c_str(),
                            MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
-    if (!ok) ::DeleteFileA(temporary.c_str());
-    return ok;
+        if (!ok) error = ::GetLastError();
+    }
+    if (ok) return Status();
+    ::DeleteFileA(temporary.c_str());
+    return fromWindowsError(error);
 }
 
-bool renameNoReplace(const std::string& from, const std::string& to) {
-    // Without MOVEFILE_REPLACE_EXISTING the move refuses an existing `to`; callers tell
-    // that from other failures by errno, as on POSIX.
-    if (const int error = fault::injected(fault::Call::LINK)) {
-        errno = error;
-        return false;
-    }
-    if (::MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH)) return true;
-    switch (::GetLastError()) {
-        case ERROR_ALREADY_EXISTS:
-        case ERROR_FILE_EXISTS: errno = EEXIST; break;
-        case ERROR_FILE_NOT_FOUND:
-        case ERROR_PATH_NOT_FOUND: errno = ENOENT; break;
-        case ERROR_ACCESS_DENIED:
-        case ERROR_SHARING_VIOLATION: errno = EACCES; break;
-        default: errno = EIO; break;
-    }
-    return false;
+Status renameNoReplace(const std::string& from, const std::string& to) {
+    // Without MOVEFILE_REPLACE_EXISTING the move refuses an existing `to`.
+    if (const int error = fault::injected(fault::Call::LINK)) return injectedError(error);
+    if (::MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH)) return Status();
+    return lastError();
 }
 
 namespace {

@@ -1,0 +1,215 @@
+#include "keys/KeyTable.h"
+
+#include <cmath>
+#include <sstream>
+
+namespace tervox {
+namespace internal {
+namespace keys {
+
+namespace {
+
+Spec makeSpec(const std::string& key, ValueType type, unsigned int components, const std::string& about) {
+    Spec spec;
+    spec.key = key;
+    spec.type = type;
+    spec.components = components;
+    spec.about = about;
+    return spec;
+}
+
+std::vector<std::string> words(const std::string& text) {
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    std::string word;
+    while (in >> word) out.push_back(word);
+    return out;
+}
+
+std::string number(double value) {
+    if (value == std::floor(value) && std::fabs(value) < 1e15) return std::to_string(static_cast<long long>(value));
+    return shortestFloat(static_cast<float>(value));
+}
+
+std::string joined(const std::vector<std::string>& names) {
+    std::string text;
+    for (const std::string& name : names) text += (text.empty() ? "" : ", ") + name;
+    return text;
+}
+
+// The allowed values in words, where the section's function gave none.
+std::string allowedText(const Spec& spec) {
+    const std::string range = spec.hasRange ? number(spec.minimum) + " to " + number(spec.maximum) : "";
+    switch (spec.type) {
+        case SettingsKeys::VALUE_TYPE_BOOL: return "true, false";
+        case SettingsKeys::VALUE_TYPE_INT: return spec.hasRange ? range : "any whole number";
+        case SettingsKeys::VALUE_TYPE_FLOAT: return spec.hasRange ? range : "any number";
+        case SettingsKeys::VALUE_TYPE_TEXT:
+            return spec.maxLength ? "any text of at most " + std::to_string(spec.maxLength) + " bytes" : "any text";
+        case SettingsKeys::VALUE_TYPE_CHOICE: return joined(spec.choices);
+        case SettingsKeys::VALUE_TYPE_VECTOR: return std::to_string(spec.components) + " numbers";
+        case SettingsKeys::VALUE_TYPE_MATRIX: return "9 numbers, row by row";
+    }
+    return "";
+}
+
+void addGroups(Table& table, const std::string& pattern) {
+    for (std::size_t dot = pattern.find('.'); dot != std::string::npos; dot = pattern.find('.', dot + 1))
+        table.nodes.emplace(pattern.substr(0, dot), Node{NodeKind::GROUP, -1});
+}
+
+void describeField(Field& field) {
+    const Spec& spec = field.spec;
+    for (const std::string& choice : spec.choices) field.choicePointers.push_back(choice.c_str());
+    SettingsKeys::Description& d = field.description;
+    d.pattern = field.pattern.c_str();
+    d.type = spec.type;
+    d.components = spec.components;
+    d.unit = spec.unit.c_str();
+    d.defaultValue = field.defaultText.c_str();
+    d.allowed = spec.allowed.c_str();
+    d.hasRange = spec.hasRange;
+    d.minimum = spec.minimum;
+    d.maximum = spec.maximum;
+    d.hasPlausibleRange = spec.hasPlausibleRange;
+    d.plausibleMinimum = spec.plausibleMinimum;
+    d.plausibleMaximum = spec.plausibleMaximum;
+    d.choiceCount = static_cast<unsigned int>(field.choicePointers.size());
+    d.choices = field.choicePointers.empty() ? nullptr : field.choicePointers.data();
+    d.maxLength = spec.maxLength;
+    d.readOnly = spec.readOnly;
+    d.description = spec.about.c_str();
+    d.element = field.element.c_str();
+    d.attributes = spec.attributes.c_str();
+    d.section = field.part == ROOT_PART ? -1 : field.part;
+}
+
+void describeList(List& list) {
+    SettingsKeys::ListDescription& d = list.description;
+    d.pattern = list.pattern.c_str();
+    d.recordKey = list.spec.recordKey.c_str();
+    d.uniqueKey = list.spec.uniqueKey;
+    d.fixedSize = list.spec.fixedSize;
+    d.readOnly = list.spec.readOnly;
+    d.description = list.spec.about.c_str();
+    d.element = list.element.c_str();
+}
+
+std::string within(const std::string& outer, const std::string& inner) {
+    if (outer.empty()) return inner;
+    if (inner.empty()) return outer;
+    return outer + "/" + inner;
+}
+
+}  // namespace
+
+Spec boolKey(const std::string& key, const std::string& about) {
+    return makeSpec(key, SettingsKeys::VALUE_TYPE_BOOL, 1, about);
+}
+Spec intKey(const std::string& key, const std::string& about) {
+    return makeSpec(key, SettingsKeys::VALUE_TYPE_INT, 1, about);
+}
+Spec floatKey(const std::string& key, const std::string& about) {
+    return makeSpec(key, SettingsKeys::VALUE_TYPE_FLOAT, 1, about);
+}
+Spec textKey(const std::string& key, const std::string& about) {
+    return makeSpec(key, SettingsKeys::VALUE_TYPE_TEXT, 1, about);
+}
+Spec choiceKey(const std::string& key, const std::string& about, std::vector<std::string> choices) {
+    Spec spec = makeSpec(key, SettingsKeys::VALUE_TYPE_CHOICE, 1, about);
+    spec.choices = std::move(choices);
+    return spec;
+}
+Spec vectorKey(const std::string& key, unsigned int components, const std::string& about) {
+    return makeSpec(key, SettingsKeys::VALUE_TYPE_VECTOR, components, about);
+}
+Spec matrixKey(const std::string& key, const std::string& about) {
+    return makeSpec(key, SettingsKeys::VALUE_TYPE_MATRIX, 9, about);
+}
+
+ListSpec listSpec(const std::string& key, const std::string& element, const std::string& recordKey,
+                  const std::string& noun, const std::string& about) {
+    ListSpec spec;
+    spec.key = key;
+    spec.element = element;
+    spec.recordKey = recordKey;
+    spec.noun = noun;
+    spec.about = about;
+    return spec;
+}
+
+void Builder::addField(const Spec& spec, std::unique_ptr<FieldAccess> access) {
+    std::unique_ptr<Field> field(new Field());
+    field->spec = spec;
+    if (field->spec.allowed.empty()) field->spec.allowed = allowedText(spec);
+    const List* list = open_.empty() ? nullptr : table_.lists[open_.back()].get();
+    field->pattern = list ? list->pattern + "[N]." + spec.key : spec.key;
+    const std::string path = within(list ? list->element : "", spec.element);
+    field->element = readablePath(path);
+    field->path = parseFilePath(path);
+    field->attributeNames = words(spec.attributes);
+    field->part = list ? list->part : part_;
+    field->list = list ? open_.back() : -1;
+    field->access = std::move(access);
+    Value defaults;
+    field->access->getDefault(defaults);
+    field->defaultText = formatValue(defaults);
+
+    const int index = static_cast<int>(table_.fields.size());
+    if (list && spec.key == list->spec.recordKey) table_.lists[open_.back()]->keyField = index;
+    table_.nodes[field->pattern] = Node{NodeKind::FIELD, index};
+    addGroups(table_, field->pattern);
+    (list ? table_.lists[open_.back()]->items : table_.top).push_back(Item{false, index});
+    table_.fields.push_back(std::move(field));
+}
+
+void Builder::beginList(const ListSpec& spec, ListAccess access) {
+    std::unique_ptr<List> list(new List());
+    const List* parent = open_.empty() ? nullptr : table_.lists[open_.back()].get();
+    list->spec = spec;
+    list->pattern = parent ? parent->pattern + "[N]." + spec.key : spec.key;
+    const std::string path = within(parent ? parent->element : "", spec.element);
+    list->element = path;
+    list->path = parseFilePath(path);
+    list->part = part_;
+    list->parent = parent ? open_.back() : -1;
+    list->depth = static_cast<int>(open_.size());
+    list->access = std::move(access);
+
+    const int index = static_cast<int>(table_.lists.size());
+    table_.nodes[list->pattern] = Node{NodeKind::LIST, index};
+    table_.nodes[list->pattern + "[N]"] = Node{NodeKind::RECORD, index};
+    addGroups(table_, list->pattern);
+    (parent ? table_.lists[open_.back()]->items : table_.top).push_back(Item{true, index});
+    table_.lists.push_back(std::move(list));
+    open_.push_back(index);
+}
+
+void Builder::endList() { open_.pop_back(); }
+
+namespace {
+
+Table buildTable() {
+    Table built;
+    Builder keys(built);
+    addRootKeys(keys);
+    addCalibrationKeys(keys);
+    addControlPanelKeys(keys);
+    addDisplayKeys(keys);
+    addTrackerKeys(keys);
+    addUserKeys(keys);
+    for (const std::unique_ptr<Field>& field : built.fields) describeField(*field);
+    for (const std::unique_ptr<List>& list : built.lists) describeList(*list);
+    return built;
+}
+
+}  // namespace
+
+const Table& table() {
+    static const Table built = buildTable();
+    return built;
+}
+
+}  // namespace keys
+}  // namespace internal
+}  // namespace tervox
