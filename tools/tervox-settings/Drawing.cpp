@@ -2,13 +2,17 @@
 
 #include <cmath>
 
-#include "Values.h"
+#include "Svg.h"
 
 namespace tool {
 
 namespace {
 
 const double DEGREES = 3.14159265358979323846 / 180;
+
+// The attribute names of a vector and of a rotation, row by row, as the file has them.
+const char* const VECTOR_NAMES[3] = {"x", "y", "z"};
+const char* const ROTATION_NAMES[9] = {"m00", "m01", "m02", "m10", "m11", "m12", "m20", "m21", "m22"};
 
 Point3 plus(const Point3& a, const Point3& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
 Point3 times(const Point3& a, double k) { return {a.x * k, a.y * k, a.z * k}; }
@@ -28,7 +32,7 @@ public:
     void check(const std::string& name, double value) {
         const char* why = whyNotDrawn(value);
         if (!why) return;
-        leftOut_.push_back(record_ + ": " + name + " " + formatFloat(static_cast<float>(value)) + " " + why);
+        leftOut_.push_back(record_ + ": " + name + " " + shortNumber(value) + " " + why);
         ok_ = false;
     }
     void checkAll(const std::string& name, const char* const* parts, const float* values, int count) {
@@ -43,7 +47,7 @@ private:
 };
 
 std::string recordName(const std::string& key, const std::string& name) {
-    return name.empty() ? key : key + " " + quote(name);
+    return name.empty() ? key : key + " \"" + name + "\"";
 }
 
 std::string labelOf(const std::string& name, const std::string& otherwise) {

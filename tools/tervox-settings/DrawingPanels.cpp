@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "DrawingMarks.h"
-#include "Values.h"
 
 namespace tool {
 
@@ -65,7 +64,7 @@ void drawScaleBar(SvgWriter& svg, const View& view, const Layout& layout) {
     svg.line(x, y, x + length, y, INK, 2);
     svg.line(x, y - 4, x, y + 4, INK, 1.5);
     svg.line(x + length, y - 4, x + length, y + 4, INK, 1.5);
-    svg.text(x + length + 6, y + 4, formatFloat(static_cast<float>(layout.gridStep)) + " m (grid spacing)");
+    svg.text(x + length + 6, y + 4, shortNumber(layout.gridStep) + " m (grid spacing)");
 }
 
 }  // namespace

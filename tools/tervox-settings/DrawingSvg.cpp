@@ -8,7 +8,6 @@
 #include "DrawingMarks.h"
 #include "Report.h"
 #include "Svg.h"
-#include "Values.h"
 
 namespace tool {
 
@@ -66,7 +65,7 @@ struct LegendEntry {
 
 // The convention the drawing assumes, since the file fixes neither units nor frame.
 void drawLegend(SvgWriter& svg, const Box& box, const Layout& layout) {
-    const std::string axisLength = formatFloat(static_cast<float>(layout.axisLength));
+    const std::string axisLength = shortNumber(layout.axisLength);
     const LegendEntry entries[] = {
         {nullptr, "Units: the file gives lengths and angles without a unit. Lengths are drawn as metres, angles "
                   "as degrees."},

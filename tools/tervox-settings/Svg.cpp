@@ -91,6 +91,15 @@ std::size_t textLength(const std::string& text, std::size_t limit) {
     return length > limit ? limit : length;
 }
 
+std::string shortNumber(double value) {
+    const float single = static_cast<float>(value);
+    if (std::isnan(single)) return "nan";
+    if (std::isinf(single)) return single < 0 ? "-inf" : "inf";
+    char buffer[64];
+    const std::to_chars_result result = std::to_chars(buffer, buffer + sizeof buffer, single);
+    return std::string(buffer, result.ptr);
+}
+
 std::string svgNumber(double value) {
     if (!std::isfinite(value)) value = 0;  // never reached: callers draw finite values only
     char buffer[64];

@@ -21,6 +21,10 @@ std::string xmlText(const std::string& text, std::size_t limit = std::string::np
 // The number of characters `text` has once made safe by xmlText.
 std::size_t textLength(const std::string& text, std::size_t limit = std::string::npos);
 
+// A value for people to read: the shortest text that gives back the same 32-bit float
+// ("0.5", "1e+30", "nan", "-inf"), as the file's values are floats.
+std::string shortNumber(double value);
+
 // A coordinate with at most two decimals, "." as the decimal mark whatever the locale.
 std::string svgNumber(double value);
 
