@@ -7,6 +7,7 @@
 #include "Commands.h"
 #include "Drawing.h"
 #include "Report.h"
+#include "Session.h"
 
 namespace tool {
 
@@ -42,7 +43,7 @@ int runDraw(const GlobalOptions& global, const DrawOptions& options) {
         return EXIT_FAILED;
     }
     if (!session->hasFile()) printNote("no settings file at any location; drawing the defaults");
-    const std::string svg = drawSvg(buildScene(*session));
+    const std::string svg = drawSvg(buildScene(session->settings(), session->hasFile() ? session->path() : ""));
     if (options.output.empty() || options.output == "-") {
         if (std::fwrite(svg.data(), 1, svg.size(), stdout) != svg.size() || std::fflush(stdout) != 0) {
             printError("", std::string("cannot write the drawing: ") + std::strerror(errno));

@@ -2,9 +2,13 @@
 
 #include <cmath>
 
+#include <tervox/SettingsKeys.h>
+
 #include "Svg.h"
 
 namespace tool {
+
+using tervox::internal::SettingsKeys;
 
 namespace {
 
@@ -64,24 +68,54 @@ void displayAxes(const float angle[2], Point3& across, Point3& up, Point3& facin
     facing = {sy * cx, -sx, cy * cx};
 }
 
-void addDisplay(Scene& scene, const DisplaySettings::DisplayData& data, unsigned int index, bool primary) {
-    const std::string key = "display.display[" + std::to_string(index) + "]";
-    Checker checker(scene.leftOut, recordName(key, data.name) + (primary ? " (the primary display)" : ""));
+// The values of one record of a list, read by their keys: "display.display[1]" and
+// "offset" give "display.display[1].offset". A value that cannot be read stays as it was.
+class Record {
+public:
+    Record(SettingsKeys& keys, std::string key) : keys_(keys), key_(std::move(key)) {}
+    const std::string& key() const { return key_; }
+    std::string text(const char* field) const {
+        std::string value;
+        keys_.get((key_ + "." + field).c_str(), value);
+        return value;
+    }
+    int number(const char* field) const {
+        int value = 0;
+        keys_.getInt((key_ + "." + field).c_str(), value);
+        return value;
+    }
+    void floats(const char* field, float* values, unsigned int count) const {
+        keys_.getFloats((key_ + "." + field).c_str(), values, count);
+    }
+
+private:
+    SettingsKeys& keys_;
+    std::string key_;
+};
+
+void addDisplay(Scene& scene, const Record& display, bool primary) {
+    const std::string name = display.text("name");
+    float angle[2] = {0, 0}, offset[3] = {0, 0, 0}, width = 0, height = 0;
+    display.floats("angle", angle, 2);
+    display.floats("offset", offset, 3);
+    display.floats("size.width", &width, 1);
+    display.floats("size.height", &height, 1);
+    Checker checker(scene.leftOut, recordName(display.key(), name) + (primary ? " (the primary display)" : ""));
     const char* const angleParts[2] = {"x", "y"};
-    checker.checkAll("angle", angleParts, data.angle, 2);
-    checker.checkAll("offset", VECTOR_NAMES, data.offset, 3);
-    checker.check("size.width", data.width);
-    checker.check("size.height", data.height);
+    checker.checkAll("angle", angleParts, angle, 2);
+    checker.checkAll("offset", VECTOR_NAMES, offset, 3);
+    checker.check("size.width", width);
+    checker.check("size.height", height);
     if (!checker.ok()) return;
 
     DisplayShape shape;
-    shape.label = labelOf(data.name, "display id " + std::to_string(data.id));
-    shape.id = data.id;
+    shape.id = display.number("id");
+    shape.label = labelOf(name, "display id " + std::to_string(shape.id));
     shape.primary = primary;
-    shape.centre = {data.offset[0], data.offset[1], data.offset[2]};
+    shape.centre = {offset[0], offset[1], offset[2]};
     Point3 across, up;
-    displayAxes(data.angle, across, up, shape.facing);
-    const Point3 halfAcross = times(across, data.width / 2.0), halfUp = times(up, data.height / 2.0);
+    displayAxes(angle, across, up, shape.facing);
+    const Point3 halfAcross = times(across, width / 2.0), halfUp = times(up, height / 2.0);
     const double signs[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
     for (int i = 0; i < 4; ++i)
         shape.corners[i] = plus(shape.centre, plus(times(halfAcross, signs[i][0]), times(halfUp, signs[i][1])));
@@ -90,12 +124,11 @@ void addDisplay(Scene& scene, const DisplaySettings::DisplayData& data, unsigned
 
 // The pose of a device or target, as read from the record, or false when a value of it
 // cannot be drawn.
-template <typename Record>
 bool readPose(const Record& record, Checker& checker, Pose& pose) {
     float position[3] = {0, 0, 0};
     float rotation[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
-    record.getPosition(position);
-    record.getRotation(rotation);
+    record.floats("position", position, 3);
+    record.floats("rotation", rotation, 9);
     checker.checkAll("position", VECTOR_NAMES, position, 3);
     for (int i = 0; i < 9; ++i) checker.check(std::string("rotation.") + ROTATION_NAMES[i], rotation[i]);
     if (!checker.ok()) return false;
@@ -116,62 +149,58 @@ Pose compose(const Pose& outer, const Pose& inner) {
     return result;
 }
 
-void addTarget(DeviceShape& device, const TrackerSettings::TrackerTargetInfo& target, const std::string& key,
-               std::vector<std::string>& leftOut) {
-    Checker checker(leftOut, recordName(key, target.getName()));
+void addTarget(DeviceShape& device, const Record& target, std::vector<std::string>& leftOut) {
+    const std::string name = target.text("name");
+    Checker checker(leftOut, recordName(target.key(), name));
     Pose own;
     if (!readPose(target, checker, own)) return;
     TargetShape shape;
-    shape.label = labelOf(target.getName(), "target id " + std::to_string(target.getId()));
+    shape.label = labelOf(name, "target id " + std::to_string(target.number("id")));
     shape.pose = compose(device.pose, own);
     const Point3& p = shape.pose.position;
     for (const double value : {p.x, p.y, p.z})
         if (whyNotDrawn(value)) {
-            leftOut.push_back(recordName(key, target.getName()) + ": its position in the room lies beyond \u00b11000");
+            leftOut.push_back(recordName(target.key(), name) + ": its position in the room lies beyond \u00b11000");
             return;
         }
     device.targets.push_back(shape);
 }
 
-void addDevice(Scene& scene, const TrackerSettings::TrackerDeviceInfo& device, unsigned int index) {
-    const std::string key = "tracker.device[" + std::to_string(index) + "]";
-    Checker checker(scene.leftOut, recordName(key, device.getName()));
+void addDevice(Scene& scene, SettingsKeys& keys, const Record& device, unsigned int index) {
+    const std::string name = device.text("name");
+    unsigned int targets = 0;
+    keys.getRecordCount((device.key() + ".target").c_str(), targets);
+    scene.targetsInFile += targets;
+    Checker checker(scene.leftOut, recordName(device.key(), name));
     DeviceShape shape;
     if (!readPose(device, checker, shape.pose)) {
-        if (device.getNumTrackerTargetInfos() > 0)
-            scene.leftOut.push_back(recordName(key, device.getName()) + ": its targets, placed by the device");
+        if (targets > 0) scene.leftOut.push_back(recordName(device.key(), name) + ": its targets, placed by the device");
         return;
     }
-    shape.label = labelOf(device.getName(), "device " + std::to_string(index));
-    for (unsigned int t = 0; t < device.getNumTrackerTargetInfos(); ++t)
-        addTarget(shape, device.getTrackerTargetInfo(t), key + ".target[" + std::to_string(t) + "]", scene.leftOut);
+    shape.label = labelOf(name, "device " + std::to_string(index));
+    for (unsigned int t = 0; t < targets; ++t)
+        addTarget(shape, Record(keys, device.key() + ".target[" + std::to_string(t) + "]"), scene.leftOut);
     scene.devices.push_back(shape);
 }
 
 }  // namespace
 
-Scene buildScene(Session& session) {
+Scene buildScene(Settings& settings, const std::string& file) {
+    SettingsKeys keys(settings);
     Scene scene;
-    if (session.hasFile()) scene.file = session.path();
-    DisplaySettings& display = session.display();
-    scene.primaryId = display.getPrimaryId();
-    scene.displaysInFile = display.getNumDisplays();
+    scene.file = file;
+    keys.getInt("display.primary_id", scene.primaryId);
+    keys.getRecordCount("display.display", scene.displaysInFile);
     // The primary display is the first with the primary id, as the library finds it.
-    for (unsigned int i = 0; i < display.getNumDisplays(); ++i) {
-        DisplaySettings::DisplayData data{};
-        if (!display.getDisplayByIndex(i, data)) continue;
-        const bool primary = !scene.primaryFound && data.id == scene.primaryId;
+    for (unsigned int i = 0; i < scene.displaysInFile; ++i) {
+        const Record display(keys, "display.display[" + std::to_string(i) + "]");
+        const bool primary = !scene.primaryFound && display.number("id") == scene.primaryId;
         scene.primaryFound = scene.primaryFound || primary;
-        addDisplay(scene, data, i, primary);
+        addDisplay(scene, display, primary);
     }
-    TrackerSettings& tracker = session.tracker();
-    scene.devicesInFile = tracker.getNumDevices();
-    for (unsigned int i = 0; i < tracker.getNumDevices(); ++i) {
-        TrackerSettings::TrackerDeviceInfo device;
-        if (!tracker.getDeviceByIndex(i, device)) continue;
-        scene.targetsInFile += device.getNumTrackerTargetInfos();
-        addDevice(scene, device, i);
-    }
+    keys.getRecordCount("tracker.device", scene.devicesInFile);
+    for (unsigned int i = 0; i < scene.devicesInFile; ++i)
+        addDevice(scene, keys, Record(keys, "tracker.device[" + std::to_string(i) + "]"), i);
     return scene;
 }
 

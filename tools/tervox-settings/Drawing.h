@@ -8,9 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "Session.h"
+#include <tervox/Settings.h>
 
 namespace tool {
+
+using tervox::internal::Settings;
 
 // Room coordinates, in metres: x to the right, y up, z toward the person in front of the
 // displays (right-handed).
@@ -60,9 +62,10 @@ struct Scene {
 // broken and left out of the drawing, as are NaN and infinite values.
 const double LARGEST_DRAWN_VALUE = 1000;
 
-// The displays and devices of the session's settings, in room coordinates. A record with
-// a value that cannot be drawn is left out (a device with its targets) and listed.
-Scene buildScene(Session& session);
+// The displays and devices of `settings` (read from `file`, "" for the defaults), in room
+// coordinates, read through the keys of the settings. A record with a value that cannot
+// be drawn is left out (a device with its targets) and listed.
+Scene buildScene(Settings& settings, const std::string& file);
 
 // The scene as one self-contained SVG document.
 std::string drawSvg(const Scene& scene);
