@@ -1,5 +1,5 @@
-// Colour: on a terminal only, never with NO_COLOR set or on a dumb terminal, and the
-// words and their places the same as in plain output.
+// Colour in show, check and diff: on a terminal only, never with NO_COLOR set or on a
+// dumb terminal, and the words and their places the same as in plain output.
 #include "ToolTest.h"
 
 namespace tervox {
@@ -33,7 +33,7 @@ TEST_F(Colour, OnATerminalOnlyAndNeverWithNoColourOrADumbTerminal) {
     ScopedEnv term("TERM", "xterm-256color");
     ScopedEnv noColour("NO_COLOR", std::nullopt);
     const std::vector<std::vector<std::string>> commands = {
-        {"--file", file, "show"}, {"--file", broken, "check"}, {"--file", file, "check"}};
+        {"--file", file, "show"}, {"--file", broken, "check"}, {"--file", file, "check"}, {"diff", file, broken}};
     for (const std::vector<std::string>& command : commands) {
         const std::string name = command[1] + " " + command[2];
         const ToolResult plain = runTool(command);
