@@ -6,7 +6,8 @@ execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD} --prefix ${PREFIX} O
 if(NOT result EQUAL 0)
   message(FATAL_ERROR "installing ${BUILD} into ${PREFIX} failed")
 endif()
-foreach(installed bin/tervox-settings share/man/man1/tervox-settings.1)
+foreach(installed bin/tervox-settings share/man/man1/tervox-settings.1
+                  share/bash-completion/completions/tervox-settings share/zsh/site-functions/_tervox-settings)
   if(NOT EXISTS ${PREFIX}/${installed})
     message(FATAL_ERROR "not installed: ${installed}")
   endif()

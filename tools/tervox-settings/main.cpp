@@ -7,6 +7,7 @@
 #include <CLI/CLI.hpp>
 
 #include "Commands.h"
+#include "Completion.h"
 #include "ManualPage.h"
 #include "Report.h"
 
@@ -48,6 +49,16 @@ int main(int argc, char** argv) {
     if (argc == 2 && std::string(argv[1]) == "--print-manual-page") {
         std::fputs(tool::manualPage(app, std::string("tervox-settings ") + TERVOX_TOOL_VERSION, commandFooter).c_str(),
                    stdout);
+        return tool::EXIT_OK;
+    }
+    // The build makes the shell completion scripts (see Completion.h).
+    if (argc == 3 && std::string(argv[1]) == "--print-completion") {
+        const std::string script = tool::completionScript(app, argv[2]);
+        if (script.empty()) {
+            tool::printError("", std::string("no completion for the shell ") + argv[2] + " (bash, zsh)");
+            return tool::EXIT_USAGE;
+        }
+        std::fputs(script.c_str(), stdout);
         return tool::EXIT_OK;
     }
 
