@@ -283,5 +283,19 @@ TEST_F(Draw, WritesTheFileNamedByOutputAndNeverTheSettingsFile) {
     EXPECT_NE(nowhere.err.find("no/such/folder/picture.svg: "), std::string::npos) << nowhere.err;
 }
 
+// The picture of the sample file in the README is what draw makes of it, run from the
+// top of the tree: docs/sample-setup.svg is made again whenever the drawing changes.
+TEST_F(Draw, TheReadmePictureOfTheSampleIsUpToDate) {
+    const std::string sample = TERVOX_TOOL_SAMPLE, shown = "examples/sample/Settings.xml";
+    ASSERT_EQ(sample.compare(sample.size() - shown.size(), shown.size(), shown), 0) << sample;
+    const std::string top = sample.substr(0, sample.size() - shown.size());
+    ToolResult result = onFile(sample, {"draw"});
+    ASSERT_EQ(result.code, 0) << result.err;
+    for (std::size_t at = 0; (at = result.out.find(sample, at)) != std::string::npos; at += shown.size())
+        result.out.replace(at, sample.size(), shown);
+    EXPECT_TRUE(readAll(top + "docs/sample-setup.svg") == result.out)
+        << "make it again: tervox-settings --file " << shown << " draw -o docs/sample-setup.svg";
+}
+
 }  // namespace test
 }  // namespace tervox
