@@ -32,6 +32,7 @@ Command addCheckCommand(CLI::App& app, const GlobalOptions& global);
 Command addInitCommand(CLI::App& app, const GlobalOptions& global);
 Command addDrawCommand(CLI::App& app, const GlobalOptions& global);
 Command addDiffCommand(CLI::App& app, const GlobalOptions& global);
+Command addWatchCommand(CLI::App& app, const GlobalOptions& global);
 
 }  // namespace tool
 

@@ -1,6 +1,8 @@
 #include "Comparison.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <map>
 #include <set>
 
@@ -27,10 +29,37 @@ std::string sectionOf(const std::string& key) { return key.substr(0, key.find_fi
 bool startsWith(const std::string& text, const std::string& start) { return text.compare(0, start.size(), start) == 0; }
 
 // A text as it stands, in double quotes, with quotes and backslashes escaped.
-std::string quoted(const std::string& text) {
+std::string inQuotes(const std::string& text) {
     std::string out = "\"";
     for (const char c : text) out += c == '"' || c == '\\' ? std::string("\\") + c : std::string(1, c);
     return out + "\"";
+}
+
+nlohmann::ordered_json number(const std::string& text) {
+    long long whole = 0;
+    const std::from_chars_result asWhole = std::from_chars(text.data(), text.data() + text.size(), whole);
+    if (asWhole.ec == std::errc() && asWhole.ptr == text.data() + text.size()) return whole;
+    double value = 0;
+    const char* end = text.data() + text.size();
+    const std::from_chars_result result = std::from_chars(text.data(), end, value);
+    if (result.ec != std::errc() || result.ptr != end || !std::isfinite(value)) return text;  // nan, inf: as text
+    return value;
+}
+
+// The numbers of "(1, 2, 3)" or "(1, 0, 0; 0, 1, 0; 0, 0, 1)" (one array per row).
+nlohmann::ordered_json numbers(const std::string& text) {
+    nlohmann::ordered_json rows = nlohmann::ordered_json::array(), row = nlohmann::ordered_json::array();
+    std::string item;
+    for (const char c : text.substr(1, text.size() >= 2 ? text.size() - 2 : 0) + ";") {
+        if (c == ',' || c == ';') {
+            row.push_back(number(item));
+            item.clear();
+            if (c == ';') rows.push_back(row), row = nlohmann::ordered_json::array();
+        } else if (c != ' ') {
+            item += c;
+        }
+    }
+    return rows.size() == 1 ? rows[0] : rows;
 }
 
 // The settings of one file, each record named by its record key.
@@ -99,7 +128,7 @@ const std::string& Side::identity(const std::string& list, unsigned int index) {
             std::string text;
             keys_.get(field.c_str(), text);
             const SettingsKeys::Description* type = keys_.describe(field.c_str());
-            const std::string shown = type && type->type == SettingsKeys::VALUE_TYPE_TEXT ? quoted(text) : text;
+            const std::string shown = type && type->type == SettingsKeys::VALUE_TYPE_TEXT ? inQuotes(text) : text;
             const int repeat = ++seen[shown];
             names.push_back(std::string(description->recordKey) + "=" + shown +
                             (repeat > 1 ? " #" + std::to_string(repeat) : ""));
@@ -210,5 +239,21 @@ std::vector<Difference> compareSettings(SettingsKeys& a, SettingsKeys& b) {
     }
     return out;
 }
+
+std::string shownText(SettingsKeys::ValueType type, const std::string& text) {
+    return type == SettingsKeys::VALUE_TYPE_TEXT ? inQuotes(text) : text;
+}
+
+nlohmann::ordered_json typedValue(SettingsKeys::ValueType type, const std::string& text) {
+    switch (type) {
+    case SettingsKeys::VALUE_TYPE_BOOL: return text == "true";
+    case SettingsKeys::VALUE_TYPE_INT:
+    case SettingsKeys::VALUE_TYPE_FLOAT: return number(text);
+    case SettingsKeys::VALUE_TYPE_VECTOR:
+    case SettingsKeys::VALUE_TYPE_MATRIX: return numbers(text);
+    default: return text;
+    }
+}
+
 
 }  // namespace tool

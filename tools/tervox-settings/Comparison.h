@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include <tervox/SettingsKeys.h>
 
 namespace tool {
@@ -45,6 +47,12 @@ struct Difference {
 // then added records in b's order, then lists whose records come in another order. A
 // removed or added record is listed once, not with every record it holds.
 std::vector<Difference> compareSettings(SettingsKeys& a, SettingsKeys& b);
+
+// A value in the keys' text form as people read it: texts in double quotes.
+std::string shownText(SettingsKeys::ValueType type, const std::string& text);
+
+// A value as JSON of its type: booleans, numbers, arrays of numbers, texts.
+nlohmann::ordered_json typedValue(SettingsKeys::ValueType type, const std::string& text);
 
 }  // namespace tool
 

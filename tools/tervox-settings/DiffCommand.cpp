@@ -1,7 +1,5 @@
 // diff: what differs between the settings of two files, key by key, as diff(1) reports
 // files: exit code 0 when they hold the same settings, 1 when they differ, 2 for errors.
-#include <charconv>
-#include <cmath>
 #include <cstdio>
 
 #include <nlohmann/json.hpp>
@@ -23,57 +21,10 @@ struct DiffOptions {
     bool json = false;
 };
 
-// A value in the keys' text form as people read it: texts in quotes.
-std::string shown(SettingsKeys::ValueType type, const std::string& text) {
-    if (type != SettingsKeys::VALUE_TYPE_TEXT) return text;
-    std::string out = "\"";
-    for (const char c : text) out += c == '"' || c == '\\' ? std::string("\\") + c : std::string(1, c);
-    return out + "\"";
-}
-
-Json number(const std::string& text) {
-    long long whole = 0;
-    const std::from_chars_result asWhole = std::from_chars(text.data(), text.data() + text.size(), whole);
-    if (asWhole.ec == std::errc() && asWhole.ptr == text.data() + text.size()) return whole;
-    double value = 0;
-    const char* end = text.data() + text.size();
-    const std::from_chars_result result = std::from_chars(text.data(), end, value);
-    if (result.ec != std::errc() || result.ptr != end || !std::isfinite(value)) return text;  // nan, inf: as text
-    return value;
-}
-
-// The numbers of "(1, 2, 3)" or "(1, 0, 0; 0, 1, 0; 0, 0, 1)" (one array per row).
-Json numbers(const std::string& text) {
-    Json rows = Json::array(), row = Json::array();
-    std::string item;
-    for (const char c : text.substr(1, text.size() >= 2 ? text.size() - 2 : 0) + ";") {
-        if (c == ',' || c == ';') {
-            row.push_back(number(item));
-            item.clear();
-            if (c == ';') rows.push_back(row), row = Json::array();
-        } else if (c != ' ') {
-            item += c;
-        }
-    }
-    return rows.size() == 1 ? rows[0] : rows;
-}
-
-// A value as JSON of its type: booleans, numbers, arrays of numbers, texts.
-Json typed(SettingsKeys::ValueType type, const std::string& text) {
-    switch (type) {
-    case SettingsKeys::VALUE_TYPE_BOOL: return text == "true";
-    case SettingsKeys::VALUE_TYPE_INT:
-    case SettingsKeys::VALUE_TYPE_FLOAT: return number(text);
-    case SettingsKeys::VALUE_TYPE_VECTOR:
-    case SettingsKeys::VALUE_TYPE_MATRIX: return numbers(text);
-    default: return text;
-    }
-}
-
 Json recordJson(const std::vector<Difference::Field>& fields) {
     Json record = Json::object();
     for (const Difference::Field& field : fields)
-        record[field.key.substr(field.key[0] == '.' ? 1 : 0)] = typed(field.type, field.value);
+        record[field.key.substr(field.key[0] == '.' ? 1 : 0)] = typedValue(field.type, field.value);
     return record;
 }
 
@@ -84,8 +35,8 @@ Json differenceJson(const Difference& d) {
     if (!d.keyB.empty()) out["b_key"] = d.keyB;
     switch (d.kind) {
     case Difference::CHANGED:
-        out["a"] = typed(d.type, d.valueA);
-        out["b"] = typed(d.type, d.valueB);
+        out["a"] = typedValue(d.type, d.valueA);
+        out["b"] = typedValue(d.type, d.valueB);
         break;
     case Difference::REMOVED: out["a"] = recordJson(d.fields); break;
     case Difference::ADDED: out["b"] = recordJson(d.fields); break;
@@ -116,7 +67,7 @@ void printRecord(const Difference& d, char sign, Paint colour) {
                                   (inA ? "A" : "B") + ")", colour).c_str());
     for (const Difference::Field& field : d.fields)
         std::printf("%s\n", paint("    " + field.key.substr(field.key[0] == '.' ? 1 : 0) + " = " +
-                                      shown(field.type, field.value), colour).c_str());
+                                      shownText(field.type, field.value), colour).c_str());
 }
 
 void printHuman(const DiffOptions& options, const std::vector<Difference>& differences) {
@@ -124,8 +75,8 @@ void printHuman(const DiffOptions& options, const std::vector<Difference>& diffe
                 paint("+++ " + options.b, Paint::HEADING).c_str());
     for (const Difference& d : differences) {
         if (d.kind == Difference::CHANGED)
-            std::printf("%s: %s -> %s\n", paint(d.key, Paint::KEY).c_str(), paint(shown(d.type, d.valueA), Paint::OLD).c_str(),
-                        paint(shown(d.type, d.valueB), Paint::NEW).c_str());
+            std::printf("%s: %s -> %s\n", paint(d.key, Paint::KEY).c_str(), paint(shownText(d.type, d.valueA), Paint::OLD).c_str(),
+                        paint(shownText(d.type, d.valueB), Paint::NEW).c_str());
         else if (d.kind == Difference::REMOVED)
             printRecord(d, '-', Paint::OLD);
         else if (d.kind == Difference::ADDED)

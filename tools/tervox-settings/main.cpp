@@ -36,6 +36,7 @@ int main(int argc, char** argv) {
         tool::addKeysCommand(app, global),   tool::addImportCommand(app, global),
         tool::addCheckCommand(app, global),  tool::addInitCommand(app, global),
         tool::addDrawCommand(app, global),   tool::addDiffCommand(app, global),
+        tool::addWatchCommand(app, global),
     };
     const std::string commandFooter =
         "\n\nThe tool's option --file PATH names the settings file to use; it may come\n"
