@@ -153,6 +153,7 @@ public:
             if (!flush()) return false;
             if (size >= sizeof buffer_) {
                 status_ = writeAll(fd_, data, size);
+                written(size);
                 return status_.ok();
             }
         }
@@ -164,6 +165,7 @@ public:
     bool flush() {
         if (!status_.ok()) return false;
         status_ = writeAll(fd_, buffer_, used_);
+        written(used_);
         used_ = 0;
         return status_.ok();
     }
@@ -171,7 +173,25 @@ public:
     const Status& status() const { return status_; }
 
 private:
+    // After every few MiB written, the device is asked to start writing them (and nothing
+    // is waited for), so that it works while the rest of the file is made and the fsync at
+    // the end finds little left to do. Only a hint: the fsync checks that all is written.
+    void written(std::size_t size) {
+#if defined(__linux__)
+        const std::size_t KICK_BYTES = 1u << 20;
+        written_ += size;
+        if (status_.ok() && written_ - kicked_ >= KICK_BYTES) {
+            ::sync_file_range(fd_, off_t(kicked_), off_t(written_ - kicked_), SYNC_FILE_RANGE_WRITE);
+            kicked_ = written_;
+        }
+#else
+        (void)size;
+#endif
+    }
+
     int fd_;
+    std::size_t written_ = 0;
+    std::size_t kicked_ = 0;
     std::size_t used_ = 0;
     Status status_;
     char buffer_[65536];
