@@ -1,5 +1,6 @@
 // POSIX implementation of the platform layer.
 #include "platform/Platform.h"
+#include "platform/ContentOutput.h"
 #include "platform/FaultInjection.h"
 
 #include <atomic>
@@ -142,61 +143,6 @@ Status writeAll(int fd, const char* data, std::size_t size) {
     return Status();
 }
 
-// The temporary file's output: one buffer, written out whenever it fills and at the end.
-class DescriptorOutput final : public FileOutput {
-public:
-    explicit DescriptorOutput(int fd) : fd_(fd) {}
-
-    bool write(const char* data, std::size_t size) override {
-        if (!status_.ok()) return false;
-        if (size >= sizeof buffer_ - used_) {
-            if (!flush()) return false;
-            if (size >= sizeof buffer_) {
-                status_ = writeAll(fd_, data, size);
-                written(size);
-                return status_.ok();
-            }
-        }
-        std::memcpy(buffer_ + used_, data, size);
-        used_ += size;
-        return true;
-    }
-
-    bool flush() {
-        if (!status_.ok()) return false;
-        status_ = writeAll(fd_, buffer_, used_);
-        written(used_);
-        used_ = 0;
-        return status_.ok();
-    }
-
-    const Status& status() const { return status_; }
-
-private:
-    // After every few MiB written, the device is asked to start writing them (and nothing
-    // is waited for), so that it works while the rest of the file is made and the fsync at
-    // the end finds little left to do. Only a hint: the fsync checks that all is written.
-    void written(std::size_t size) {
-#if defined(__linux__)
-        const std::size_t KICK_BYTES = 1u << 20;
-        written_ += size;
-        if (status_.ok() && written_ - kicked_ >= KICK_BYTES) {
-            ::sync_file_range(fd_, off_t(kicked_), off_t(written_ - kicked_), SYNC_FILE_RANGE_WRITE);
-            kicked_ = written_;
-        }
-#else
-        (void)size;
-#endif
-    }
-
-    int fd_;
-    std::size_t written_ = 0;
-    std::size_t kicked_ = 0;
-    std::size_t used_ = 0;
-    Status status_;
-    char buffer_[65536];
-};
-
 // fsync of a folder; some file systems cannot sync folders and say EINVAL.
 Status syncFolder(int folder) {
     if (checked(fault::Call::FOLDER_FSYNC, [&] { return ::fsync(folder); }) == 0 || errno == EINVAL)
@@ -242,17 +188,36 @@ Status keepOwner(int fd, const struct stat& old) {
     return Status();
 }
 
+// After every MiB of a new file written, the device is asked to start writing it (nothing
+// is waited for), so that it works while the rest of the file is made and the fsync at the
+// end finds little left to do. Only a hint: the fsync checks that everything is written.
+void startWriteback(int fd, std::size_t size, std::size_t& written, std::size_t& kicked) {
+#if defined(__linux__)
+    const std::size_t KICK_BYTES = std::size_t(1) << 20;
+    written += size;
+    if (written - kicked >= KICK_BYTES) {
+        ::sync_file_range(fd, off_t(kicked), off_t(written - kicked), SYNC_FILE_RANGE_WRITE);
+        kicked = written;
+    }
+#else
+    (void)fd;
+    (void)size;
+    (void)written;
+    (void)kicked;
+#endif
+}
+
 // Has `content` write the new file `fd`, gives it the old file's owner, group and
 // permissions (`old`, when there is an old file), syncs and closes it; OK when all of it
 // is on the disk.
 Status fillTemporary(int fd, const ContentWriter& content, const struct stat* old) {
-    Status status;
-    {
-        std::unique_ptr<DescriptorOutput> output(new DescriptorOutput(fd));
-        const bool written = content(*output) && output->flush();
-        status = output->status();
-        if (!written && status.ok()) status = Status(StatusCode::FAILED);
-    }
+    std::size_t written = 0;
+    std::size_t kicked = 0;
+    Status status = writeContent(content, [fd, &written, &kicked](const char* data, std::size_t size) {
+        const Status wrote = writeAll(fd, data, size);
+        if (wrote.ok()) startWriteback(fd, size, written, kicked);
+        return wrote;
+    });
     if (status.ok() && old) status = keepOwner(fd, *old);
     if (status.ok() && old &&
         checked(fault::Call::FCHMOD, [&] { return ::fchmod(fd, old->st_mode & 07777); }) != 0)
