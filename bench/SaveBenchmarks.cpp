@@ -1,9 +1,10 @@
 // Saving: each section's save() writes its subtree into the document and the whole
 // document to its file (temporary file, fsync, rename, folder fsync). In a RAM-backed
-// folder its floor is TinyXML printing the same document to the same file with SaveFile,
-// which neither syncs nor renames. In a folder on disk, where the device's fsync shows,
-// its floor is the least a durable replacement does with the same bytes: write them to a
-// new file, fsync it, rename it over the old one, fsync the folder.
+// folder its floor is TinyXML printing the same document with SaveFile, which neither
+// syncs nor renames, to a file beside it (so that the section's save finds its file as it
+// left it and has nothing to merge). In a folder on disk, where the device's fsync shows,
+// its floor is the least a durable replacement does with the same bytes, also beside the
+// file: write them to a new file, fsync it, rename it over the old one, fsync the folder.
 #include <benchmark/benchmark.h>
 
 #include <tinyxml.h>
@@ -127,11 +128,12 @@ void saveSection(benchmark::State& state, Medium medium, SettingsBase::Type type
     if (!loadAll(settings)) return failCase(state, "Settings::load failed");
     const TiXmlDocument* document = settings.getDocument();
     SettingsBase* section = settings.getSettings(type);
+    const std::string floorFile = path + ".floor";
     if (medium == Medium::DISK) {
-        const DurableWrite write(path + ".floor", printed(*document));
+        const DurableWrite write(floorFile, printed(*document));
         runPaired(state, floorName(medium), write, [&] { return section->save(); });
     } else {
-        runPaired(state, floorName(medium), [&] { return document->SaveFile(); },
+        runPaired(state, floorName(medium), [&] { return document->SaveFile(floorFile); },
                   [&] { return section->save(); });
     }
 }
