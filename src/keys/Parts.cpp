@@ -68,10 +68,13 @@ DisplaySettings& Parts::display() { return static_cast<DisplaySettings&>(section
 TrackerSettings& Parts::tracker() { return static_cast<TrackerSettings&>(section(SettingsBase::TYPE_TRACKER)); }
 UserSettings& Parts::user() { return static_cast<UserSettings&>(section(SettingsBase::TYPE_USER)); }
 
-bool Parts::save(int part) {
+bool Parts::save(int part, std::string* why) {
     if (!hasDocument()) return false;
-    if (part == ROOT_PART) return settings_.save();
-    return section(static_cast<SettingsBase::Type>(part)).save();
+    SettingsBase& saver = part == ROOT_PART ? static_cast<SettingsBase&>(settings_)
+                                            : section(static_cast<SettingsBase::Type>(part));
+    if (saver.save()) return true;
+    if (why) *why = saver.getLastError().getMessage();
+    return false;
 }
 
 Target newDeviceTarget() {

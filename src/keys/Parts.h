@@ -47,8 +47,9 @@ public:
     TrackerSettings& tracker();
     UserSettings& user();
 
-    // Saves one part through its own save().
-    bool save(int part);
+    // Saves one part through its own save(); on failure `why` (when not null) holds the
+    // part's reason ("<file>: cannot be written: read-only").
+    bool save(int part, std::string* why = nullptr);
 
 private:
     SettingsBase& section(SettingsBase::Type type);

@@ -529,9 +529,11 @@ bool SettingsKeys::isChanged() const {
 bool SettingsKeys::save() {
     for (int part = 0; part < keys::PART_COUNT; ++part) {
         if (!state->changed[part]) continue;
-        if (!state->parts.save(part)) {
+        std::string why;
+        if (!state->parts.save(part, &why)) {
             const TiXmlDocument* document = state->parts.document();
-            return state->fail(ERROR_NOT_SAVED, "cannot write " + (document ? document->ValueStr() : std::string("the file")));
+            if (why.empty()) why = "cannot write " + (document ? document->ValueStr() : std::string("the file"));
+            return state->fail(ERROR_NOT_SAVED, why);
         }
         state->changed[part] = false;
     }

@@ -120,7 +120,7 @@ int runImport(const GlobalOptions& global, const ImportOptions& options) {
     for (const Part part : changed) {
         if (!savePart(*session, part)) {
             printError(session->documentPath(),
-                       std::string("cannot write the file (saving ") + partName(part) +
+                       session->saveFailure() + " (saving " + partName(part) +
                            (saved.empty() ? "; nothing written)" : "; saved before: " + saved + ")"));
             return EXIT_FAILED;
         }

@@ -49,7 +49,7 @@ int runInit(const GlobalOptions& global, const InitOptions& options) {
     bool written = session->saveRoot();
     for (const SettingsBase::Type type : SECTIONS) written = written && session->save(type);
     if (!written) {
-        printError(target, "cannot write the file");
+        printError(target, session->saveFailure());
         return EXIT_FAILED;
     }
     std::printf("Wrote the defaults to %s.\n", target.c_str());

@@ -98,11 +98,21 @@ public:
     TiXmlDocument* document() { return hasFile_ ? settings_->getDocument() : nullptr; }
 
     // Writes a section, or the root values, through the library's save().
-    bool save(SettingsBase::Type type) { return section(type).save(); }
-    bool saveRoot() { return settings_->save(); }
+    bool save(SettingsBase::Type type) { return saved(section(type)); }
+    bool saveRoot() { return saved(*settings_); }
+
+    // Why the last failed save failed, as the library says it ("cannot be written:
+    // read-only"), without the file's path.
+    const std::string& saveFailure() const { return saveFailure_; }
 
 private:
     Session();
+
+    bool saved(SettingsBase& part) {
+        if (part.save()) return true;
+        saveFailure_ = part.getLastError().getText();
+        return false;
+    }
 
     std::unique_ptr<Settings> settings_;
     std::unique_ptr<TiXmlDocument> blank_;                 // for a session of defaults
@@ -110,6 +120,7 @@ private:
     bool hasFile_ = false;
     std::string path_;
     Settings::Source source_ = Settings::SOURCE_USER_PROFILE;
+    std::string saveFailure_;
 };
 
 }  // namespace tool

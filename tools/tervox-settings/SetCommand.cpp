@@ -48,7 +48,7 @@ int runSet(const GlobalOptions& global, const SetOptions& options) {
         return EXIT_FAILED;
     }
     if (!saveKey(*session, *key)) {
-        printError(session->documentPath(), "cannot write the file");
+        printError(session->documentPath(), session->saveFailure());
         return EXIT_FAILED;
     }
     return EXIT_OK;

@@ -387,6 +387,13 @@ Status replaceFile(const std::string& path, const ContentWriter& content) {
             return fromWindowsError(error);
     }
 
+    // A file marked read-only is not replaced (ReplaceFileA would refuse it with a plain
+    // "access denied").
+    if (exists) {
+        const DWORD targetAttributes = ::GetFileAttributesA(target.c_str());
+        if (targetAttributes != INVALID_FILE_ATTRIBUTES && (targetAttributes & FILE_ATTRIBUTE_READONLY))
+            return Status(StatusCode::READ_ONLY);
+    }
     Status status = exists ? canReplace(target) : Status();
     if (!status.ok()) return status;
     const std::string folder = parentFolder(target);
