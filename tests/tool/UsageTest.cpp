@@ -9,7 +9,7 @@ using Usage = ToolTest;
 TEST_F(Usage, HelpOnTheToolAndOnEveryCommandExitsZero) {
     const ToolResult top = runTool({"--help"});
     EXPECT_EQ(top.code, 0);
-    for (const char* command : {"where", "show", "get", "set", "keys", "import", "check", "init"}) {
+    for (const char* command : {"where", "show", "get", "set", "keys", "import", "check", "init", "draw", "diff"}) {
         EXPECT_NE(top.out.find(command), std::string::npos) << command;
         const ToolResult help = runTool({command, "--help"});
         EXPECT_EQ(help.code, 0) << command;

@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "Colour.h"
 #include "Commands.h"
 #include "Json.h"
 #include "Problems.h"
@@ -73,14 +74,18 @@ void printHuman(const std::vector<Problem>& problems, const Location* host, bool
         std::printf("Checked %s (%s location, the file a host loads).\n", host->path.c_str(), sourceName(host->source));
     // The place first, as compilers print it, then the message indented below it.
     for (const Problem& problem : problems) {
-        std::printf("%s%s\n", placeOf(problem).c_str(), problem.key.empty() ? "" : (": " + problem.key).c_str());
+        std::printf("%s%s\n", paint(placeOf(problem), Paint::PLACE).c_str(),
+                    problem.key.empty() ? "" : (": " + paint(problem.key, Paint::KEY)).c_str());
         std::string message = wrapped(problem.message, MESSAGE_WIDTH);
         for (std::size_t at = 0; (at = message.find('\n', at)) != std::string::npos; at += 1 + INDENT.size())
             message.insert(at + 1, INDENT);
         std::printf("%s%s\n", INDENT.c_str(), message.c_str());
     }
-    if (problems.empty()) std::printf("No problems.\n");
-    else std::printf("%zu problem%s.\n", problems.size(), problems.size() == 1 ? "" : "s");
+    if (problems.empty())
+        std::printf("%s\n", paint("No problems.", Paint::GOOD).c_str());
+    else
+        std::printf("%s\n", paint(std::to_string(problems.size()) + (problems.size() == 1 ? " problem." : " problems."),
+                                   Paint::BAD).c_str());
 }
 
 void printJson(const std::vector<Problem>& problems, const Location* host, bool explicitFile) {

@@ -1,6 +1,7 @@
 // show: every value as the library reads it, as "key = value" lines or as JSON.
 #include <cstdio>
 
+#include "Colour.h"
 #include "Commands.h"
 #include "Json.h"
 #include "Listing.h"
@@ -28,9 +29,10 @@ int runShow(const GlobalOptions& global, const ShowOptions& options) {
         return EXIT_OK;
     }
     if (session->hasFile())
-        std::printf("# %s (%s location)\n", session->path().c_str(), sourceName(session->source()));
+        std::printf("%s\n", paint("# " + session->path() + " (" + sourceName(session->source()) + " location)",
+                                 Paint::HEADING).c_str());
     for (const Group& group : listValues(*session)) {
-        std::printf("\n# %s: %s\n", group.name.c_str(), group.title.c_str());
+        std::printf("\n%s\n", paint("# " + group.name + ": " + group.title, Paint::HEADING).c_str());
         // Each record of a list (a display, a device, a target, ...) is aligned on its own,
         // so that one long key does not push every value of the section to the right.
         std::vector<Line> block;

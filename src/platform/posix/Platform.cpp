@@ -1,5 +1,6 @@
 // POSIX implementation of the platform layer.
 #include "platform/Platform.h"
+#include "platform/ContentOutput.h"
 #include "platform/FaultInjection.h"
 
 #include <atomic>
@@ -142,41 +143,6 @@ Status writeAll(int fd, const char* data, std::size_t size) {
     return Status();
 }
 
-// The temporary file's output: one buffer, written out whenever it fills and at the end.
-class DescriptorOutput final : public FileOutput {
-public:
-    explicit DescriptorOutput(int fd) : fd_(fd) {}
-
-    bool write(const char* data, std::size_t size) override {
-        if (!status_.ok()) return false;
-        if (size >= sizeof buffer_ - used_) {
-            if (!flush()) return false;
-            if (size >= sizeof buffer_) {
-                status_ = writeAll(fd_, data, size);
-                return status_.ok();
-            }
-        }
-        std::memcpy(buffer_ + used_, data, size);
-        used_ += size;
-        return true;
-    }
-
-    bool flush() {
-        if (!status_.ok()) return false;
-        status_ = writeAll(fd_, buffer_, used_);
-        used_ = 0;
-        return status_.ok();
-    }
-
-    const Status& status() const { return status_; }
-
-private:
-    int fd_;
-    std::size_t used_ = 0;
-    Status status_;
-    char buffer_[65536];
-};
-
 // fsync of a folder; some file systems cannot sync folders and say EINVAL.
 Status syncFolder(int folder) {
     if (checked(fault::Call::FOLDER_FSYNC, [&] { return ::fsync(folder); }) == 0 || errno == EINVAL)
@@ -226,13 +192,9 @@ Status keepOwner(int fd, const struct stat& old) {
 // permissions (`old`, when there is an old file), syncs and closes it; OK when all of it
 // is on the disk.
 Status fillTemporary(int fd, const ContentWriter& content, const struct stat* old) {
-    Status status;
-    {
-        std::unique_ptr<DescriptorOutput> output(new DescriptorOutput(fd));
-        const bool written = content(*output) && output->flush();
-        status = output->status();
-        if (!written && status.ok()) status = Status(StatusCode::FAILED);
-    }
+    Status status = writeContent(content, [fd](const char* data, std::size_t size) {
+        return writeAll(fd, data, size);
+    });
     if (status.ok() && old) status = keepOwner(fd, *old);
     if (status.ok() && old &&
         checked(fault::Call::FCHMOD, [&] { return ::fchmod(fd, old->st_mode & 07777); }) != 0)
