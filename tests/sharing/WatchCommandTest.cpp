@@ -49,8 +49,13 @@ protected:
         ASSERT_TRUE(user->save());
     }
 
-    std::string out = root + SEP + "watch.out";
-    std::string err = root + SEP + "watch.err";
+    void SetUp() override {
+        SharingTest::SetUp();
+        out = root + SEP + "watch.out";
+        err = root + SEP + "watch.err";
+    }
+
+    std::string out, err;  // the watch's standard output and error
 };
 
 TEST_F(WatchCommandTest, PrintsEachChangedKeyAsItHappens) {
