@@ -2,6 +2,7 @@
 // happen.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include <tervox/Settings.h>
@@ -31,10 +32,17 @@ protected:
         return child;
     }
 
+    // The text the watch wrote to `file`, with the CR LF line ends of Windows as LF.
+    static std::string textOf(const std::string& file) {
+        std::string text = readFile(file);
+        text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
+        return text;
+    }
+
     // Waits (up to a minute) until `file` holds `text`.
     static bool waitForText(const std::string& file, const std::string& text) {
         for (int i = 0; i < 6000; ++i) {
-            if (readFile(file).find(text) != std::string::npos) return true;
+            if (textOf(file).find(text) != std::string::npos) return true;
             tervox::internal::platform::sleepMilliseconds(10);
         }
         return false;
