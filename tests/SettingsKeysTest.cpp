@@ -233,7 +233,7 @@ TEST_F(SettingsKeysFileTest, RefusalsHaveTheirKindAndChangeNothing) {
     const std::string longName(128, 'n');
     const std::vector<Row> rows = {
         {"user.ipdd", "1", false, Keys::ERROR_UNKNOWN_KEY, "unknown key user.ipdd (did you mean user.ipd?)"},
-        {"display.display[2].id", "1", false, Keys::ERROR_UNKNOWN_KEY, "display.display[2]: there are 2 displays, [0] to [1]"},
+        {"display.display[2].id", "1", false, Keys::ERROR_UNKNOWN_KEY, "display.display[2].id: no display.display[2] (there are 2 displays, [0] to [1])"},
         {"display.display", "1", false, Keys::ERROR_UNKNOWN_KEY, "names a group of values"},
         {"user.ipd", "wide", false, Keys::ERROR_WRONG_TYPE, "\"wide\" is not a number"},
         {"user.ipd", "1e39", false, Keys::ERROR_WRONG_TYPE, "outside the range of a 32-bit float"},

@@ -47,8 +47,8 @@ public:
     TrackerSettings& tracker();
     UserSettings& user();
 
-    // Saves one part through its own save().
-    bool save(int part);
+    // Saves one part through its own save(); false, with `why` saying why, when it fails.
+    bool save(int part, std::string& why);
 
 private:
     SettingsBase& section(SettingsBase::Type type);

@@ -29,11 +29,22 @@ int main(int argc, char** argv) {
 
     tool::GlobalOptions global;
     const std::vector<tool::Command> commands = {
-        tool::addWhereCommand(app, global),  tool::addShowCommand(app, global),
-        tool::addGetCommand(app, global),    tool::addSetCommand(app, global),
-        tool::addKeysCommand(app, global),   tool::addImportCommand(app, global),
-        tool::addCheckCommand(app, global),  tool::addInitCommand(app, global),
+        tool::addWhereCommand(app, global),    tool::addShowCommand(app, global),
+        tool::addGetCommand(app, global),      tool::addSetCommand(app, global),
+        tool::addResetCommand(app, global),    tool::addAddCommand(app, global),
+        tool::addRemoveCommand(app, global),   tool::addDescribeCommand(app, global),
+        tool::addKeysCommand(app, global),     tool::addImportCommand(app, global),
+        tool::addCheckCommand(app, global),    tool::addInitCommand(app, global),
     };
+    std::vector<std::string> names;
+    for (const tool::Command& command : commands) names.push_back(command.app->get_name());
+    const std::string unknown = tool::unknownCommand(argc, argv, names);
+    if (!unknown.empty()) {
+        const std::string meant = tool::nearestName(unknown, names);
+        tool::printError("", "unknown command " + unknown + (meant.empty() ? "" : " (did you mean " + meant + "?)") +
+                                 "; tervox-settings --help lists the commands");
+        return tool::EXIT_USAGE;
+    }
     for (const tool::Command& command : commands)
         command.app->footer(command.app->get_footer() +
                             "\n\nThe tool's option --file PATH names the settings file to use; it may come\n"
