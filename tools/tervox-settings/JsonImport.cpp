@@ -263,9 +263,12 @@ private:
             std::vector<Pending> refused;
             std::vector<std::string> reasons;
             for (const Pending& p : pending_) {
+                std::string before, after;
+                keys_.get(p.key.c_str(), before);
                 const bool done = p.reset ? keys_.reset(p.key.c_str()) : keys_.set(p.key.c_str(), p.text.c_str(), force_);
                 if (done) {
-                    ++outcome_.changes;
+                    keys_.get(p.key.c_str(), after);
+                    if (after != before) ++outcome_.changes;  // an equal number in other digits is none
                     continue;
                 }
                 refused.push_back(p);
