@@ -6,6 +6,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -430,6 +431,145 @@ TEST_F(DisplaySettingsFileTest, SettingsHandsOutTheLoadedSection) {
     EXPECT_EQ(reread->getNumDisplays(), 2u);
     EXPECT_EQ(reread->getNumDisplayEdids(), 2u);
     EXPECT_TRUE(reread->isManufacturerCodeModelNumberValidTervoxDisplay("XYZ", "0001"));
+}
+
+}  // namespace
+}  // namespace internal
+}  // namespace tervox
+
+namespace tervox {
+namespace internal {
+namespace {
+
+// Lookups by id against a plain scan of the same list, after every kind of change: the
+// first display of an id wins, also where a loaded file repeats ids, and the identity
+// check after each load.
+TEST(DisplaySettings, LookupsByIdFollowEveryChangeAsAScanWould) {
+    auto document = parse(
+        "<Settings><Hardware><Displays><Display id='3' name='a'/><Display id='5' name='b'/>"
+        "<Display id='3' name='c'/><Display id='7' name='d'/><Display id='5' name='e'/>"
+        "</Displays><DisplayTervoxEdids><DisplayTervoxEdid string='ABC1234'/>"
+        "<DisplayTervoxEdid string='XYZ0001'/><DisplayTervoxEdid string='TOOLONG8'/>"
+        "</DisplayTervoxEdids></Hardware></Settings>");
+    DisplaySettings section(document.get());
+    std::vector<DisplayData> model;
+    auto reload = [&] {
+        ASSERT_TRUE(section.load());
+        model.clear();
+        for (unsigned int i = 0; i < section.getNumDisplays(); ++i) {
+            model.emplace_back();
+            section.getDisplayByIndex(i, model.back());
+        }
+    };
+    auto scan = [&](int id) -> long {
+        for (std::size_t i = 0; i < model.size(); ++i)
+            if (model[i].id == id) return long(i);
+        return -1;
+    };
+    reload();
+    std::mt19937 random(7u);
+    for (int step = 0; step < 3000; ++step) {
+        const int id = int(random() % 12);
+        const std::string what = "step " + std::to_string(step) + " id " + std::to_string(id);
+        switch (random() % 6) {
+        case 0: {
+            const bool fresh = scan(id) < 0;
+            EXPECT_EQ(section.addDisplay(makeDisplay(id, "added")), fresh) << what;
+            if (fresh) model.push_back(makeDisplay(id, "added"));
+            break;
+        }
+        case 1: {
+            const unsigned int index = model.empty() ? 0 : unsigned(random() % (model.size() + 1));
+            EXPECT_EQ(section.removeDisplayByIndex(index), index < model.size()) << what;
+            if (index < model.size()) model.erase(model.begin() + index);
+            break;
+        }
+        case 2: {
+            const long at = scan(id);
+            EXPECT_EQ(section.removeDisplayById(id), at >= 0) << what;
+            if (at >= 0) model.erase(model.begin() + at);
+            break;
+        }
+        case 3: {
+            if (model.empty()) break;
+            const unsigned int index = unsigned(random() % model.size());
+            const bool allowed = model[index].id == id || scan(id) < 0;
+            EXPECT_EQ(section.setDisplayByIndex(index, makeDisplay(id, "set")), allowed) << what;
+            if (allowed) model[index] = makeDisplay(id, "set");
+            break;
+        }
+        case 4:
+            if (random() % 20 == 0) reload();
+            break;
+        default:
+            break;
+        }
+        for (int probe = 0; probe < 12; ++probe) {
+            DisplayData found;
+            const long at = scan(probe);
+            ASSERT_EQ(section.getDisplayById(unsigned(probe), found), at >= 0) << what << " probe " << probe;
+            if (at >= 0) expectDisplay(found, model[std::size_t(at)], what);
+        }
+    }
+    EXPECT_TRUE(section.isManufacturerCodeModelNumberValidTervoxDisplay("ABC", "1234"));
+    EXPECT_TRUE(section.isManufacturerCodeModelNumberValidTervoxDisplay("XYZ000", "1"));
+    EXPECT_FALSE(section.isManufacturerCodeModelNumberValidTervoxDisplay("TOOLONG", "8"));
+    EXPECT_FALSE(section.isManufacturerCodeModelNumberValidTervoxDisplay("ABC", "123"));
+    // A copy keeps its own lists and indexes.
+    DisplaySettings copy(section);
+    copy.addDisplay(makeDisplay(100, "only in the copy"));
+    DisplayData found;
+    EXPECT_TRUE(copy.getDisplayById(100, found));
+    EXPECT_FALSE(section.getDisplayById(100, found));
+}
+
+}  // namespace
+}  // namespace internal
+}  // namespace tervox
+
+namespace tervox {
+namespace internal {
+namespace {
+
+// A save after changes writes the displays in place where they kept their form; the file
+// must hold what a save into an emptied "Displays" writes.
+TEST_F(DisplaySettingsFileTest, SavesInPlaceWriteWhatARebuildWrites) {
+    const std::string original = test::readFile(dataFile("display-rich.xml"));
+    DisplaySettings section(&loadFixture("display-rich.xml"));
+    ASSERT_TRUE(section.load());
+    auto expectRebuiltBytes = [&](const std::string& what) {
+        ASSERT_TRUE(section.save()) << what;
+        // The same records saved into a copy of the file whose "Displays" is emptied.
+        const std::string path = root + "/rebuilt.xml";
+        TiXmlDocument emptied(path.c_str());
+        emptied.Parse(original.c_str());
+        emptied.FirstChildElement("Settings")->FirstChildElement("Hardware")->FirstChildElement("Displays")->Clear();
+        DisplaySettings rebuilt(&emptied);
+        ASSERT_TRUE(rebuilt.load());
+        rebuilt.setPrimaryId(section.getPrimaryId());
+        for (unsigned int i = 0; i < section.getNumDisplays(); ++i) {
+            DisplayData display;
+            section.getDisplayByIndex(i, display);
+            ASSERT_TRUE(rebuilt.addDisplay(display));
+        }
+        ASSERT_TRUE(rebuilt.save());
+        EXPECT_EQ(written(), test::readFile(path)) << what;
+    };
+    expectRebuiltBytes("as loaded");
+    ASSERT_TRUE(section.setDisplayByIndex(1, makeDisplay(20, "renamed & moved", 1, 2, 3, 4, 5, 6, 7)));
+    section.setPrimaryId(10);
+    expectRebuiltBytes("values changed");
+    ASSERT_TRUE(section.addDisplay(makeDisplay(30, "added at the end", 9, 9, 9, 9, 9, 9, 9)));
+    expectRebuiltBytes("one more");
+    ASSERT_TRUE(section.removeDisplayByIndex(0));
+    expectRebuiltBytes("the first removed");
+    TiXmlElement* list =
+        document->FirstChildElement("Settings")->FirstChildElement("Hardware")->FirstChildElement("Displays");
+    list->FirstChildElement("Display")->SetAttribute("foreign", "x");
+    list->LinkEndChild(new TiXmlComment("foreign"));
+    expectRebuiltBytes("foreign content in the element");
+    ASSERT_TRUE(section.removeDisplayByIndex(section.getNumDisplays() - 1));
+    expectRebuiltBytes("the last removed");
 }
 
 }  // namespace

@@ -86,6 +86,19 @@ TEST_F(DocumentFileTest, LoadRefusesWhatIsNotASettingsFileAndSaysWhy) {
     EXPECT_FALSE(error.isError()) << "a success clears the error";
 }
 
+TEST_F(DocumentFileTest, LoadRefusesAFileWhoseDocumentWouldTakeTooMuchMemory) {
+    // Tiny elements well inside the size limit, each costing the heap a node.
+    std::string text = "<Settings>";
+    for (std::size_t i = 0; i < 800 * 1000; ++i) text += "<a/>";
+    putFile(root + "/tiny-elements.xml", text + "</Settings>");
+    TiXmlDocument document;
+    SettingsError error;
+    EXPECT_FALSE(loadDocument(document, root + "/tiny-elements.xml", &error));
+    EXPECT_EQ(error.getCause(), SettingsError::CAUSE_TOO_MANY_ELEMENTS) << error.getMessage();
+    EXPECT_NE(std::string(error.getText()).find("too many elements"), std::string::npos);
+    EXPECT_EQ(document.FirstChild(), nullptr);
+}
+
 TEST_F(DocumentFileTest, LoadNormalisesLineEndsAsTinyXmlDoes) {
     putFile(root + "/crlf.xml", "<Settings>\r\n<A>one\rtwo\r\nthree</A>\r\n</Settings>\0ignored");
     TiXmlDocument document;

@@ -37,6 +37,8 @@ struct Reach {
     std::size_t attributes = 0;
 };
 
+TextSurvey surveyOf(std::string text) { return surveyText(text); }
+
 Reach reachOf(const std::string& text) {
     const std::string padded = text + std::string(8, '\0');
     TiXmlDocument document;
@@ -246,6 +248,112 @@ TEST(DocumentScan, AppliesTheLibraryLimits) {
     EXPECT_TRUE(scan(wide, MAX_ELEMENT_DEPTH, MAX_ATTRIBUTES_PER_ELEMENT));
     EXPECT_FALSE(scan(wide, 3, MAX_ATTRIBUTES_PER_ELEMENT));
     EXPECT_FALSE(scan(wide, MAX_ELEMENT_DEPTH, 2));
+}
+
+// The pass before the parse against the plain rules it fuses: the text ends at its first
+// NUL, CR LF and a lone CR become LF, UTF-8 is well formed or not, and the marks counted.
+struct SurveyRow {
+    std::string in;
+    std::string out;
+    bool utf8;
+    std::size_t opens, equals, marks;
+};
+
+TEST(DocumentScan, SurveyCutsNormalisesChecksAndCounts) {
+    const std::vector<SurveyRow> rows = {
+        {"", "", true, 0, 0, 0},
+        {"<a b=\"1\"/>", "<a b=\"1\"/>", true, 1, 1, 0},
+        {"<?xml v='1'?>\r\n<a>\r</a>\r", "<?xml v='1'?>\n<a>\n</a>\n", true, 3, 1, 1},
+        {"\r\r\n\n\r", "\n\n\n\n", true, 0, 0, 0},
+        {std::string("<a/>\0<b c=d/>", 13), "<a/>", true, 1, 0, 0},
+        {std::string("\r\n<a/>\0\r", 8), "\n<a/>", true, 1, 0, 0},
+        {"caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80 \xF4\x8F\xBF\xBF", "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80 \xF4\x8F\xBF\xBF", true, 0, 0, 0},
+        {"\xC3\r\n\xA9", "\xC3\n\xA9", false, 0, 0, 0},
+        {"\xC0\x80", "\xC0\x80", false, 0, 0, 0},          // overlong
+        {"\xE0\x80\x80", "\xE0\x80\x80", false, 0, 0, 0},  // overlong
+        {"\xED\xA0\x80", "\xED\xA0\x80", false, 0, 0, 0},  // surrogate
+        {"\xF4\x90\x80\x80", "\xF4\x90\x80\x80", false, 0, 0, 0},  // above U+10FFFF
+        {"<a>\xE2\x82", "<a>\xE2\x82", false, 1, 0, 0},     // cut short by the end
+        {"\xE9t\xE9\r\n<=<?", "\xE9t\xE9\n<=<?", false, 2, 1, 1},
+    };
+    for (const SurveyRow& row : rows) {
+        std::string text = row.in;
+        const TextSurvey survey = surveyText(text);
+        EXPECT_EQ(text, row.out) << row.in;
+        EXPECT_EQ(survey.utf8, row.utf8) << row.in;
+        EXPECT_EQ(survey.opens, row.opens) << row.in;
+        EXPECT_EQ(survey.equals, row.equals) << row.in;
+        EXPECT_EQ(survey.declarationMarks, row.marks) << row.in;
+    }
+}
+
+// The same rules, written plainly, on long random texts (the survey reads eight bytes at a
+// time where it can).
+TEST(DocumentScan, SurveyAgreesWithThePlainRulesOnRandomTexts) {
+    auto wellFormedAt = [](const std::string& t, std::size_t i) -> std::size_t {
+        const unsigned char lead = t[i];
+        std::size_t length;
+        unsigned char low = 0x80, high = 0xBF;
+        if (lead >= 0xC2 && lead <= 0xDF) length = 2;
+        else if (lead >= 0xE0 && lead <= 0xEF) length = 3, low = lead == 0xE0 ? 0xA0 : 0x80, high = lead == 0xED ? 0x9F : 0xBF;
+        else if (lead >= 0xF0 && lead <= 0xF4) length = 4, low = lead == 0xF0 ? 0x90 : 0x80, high = lead == 0xF4 ? 0x8F : 0xBF;
+        else return 0;
+        if (t.size() - i < length) return 0;
+        for (std::size_t k = 1; k < length; ++k) {
+            const unsigned char next = t[i + k];
+            if (next < (k == 1 ? low : 0x80) || next > (k == 1 ? high : 0xBF)) return 0;
+        }
+        return length;
+    };
+    const std::vector<std::string> pieces = {"<a x=\"1.000000\" y='2'>", "</a>", "text ", "\r\n", "\r", "\n",
+                                             "<?xml ?>", "=", "<", "?", "\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x98\x80",
+                                             "\xC3", "\xFF", "\x80", std::string("\0", 1), "        "};
+    std::mt19937 random(20261223u);
+    for (int round = 0; round < 2000; ++round) {
+        std::string text;
+        for (std::size_t i = 0, count = random() % 60; i < count; ++i) {
+            if (random() % 8 == 0 && text.size() > 0 && round % 3 == 0) continue;
+            text += pieces[random() % (round % 5 == 0 ? pieces.size() : pieces.size() - 6)];
+        }
+        std::string expected = text.substr(0, text.find('\0'));
+        std::string normalised;
+        for (std::size_t i = 0; i < expected.size(); ++i) {
+            if (expected[i] != '\r') normalised += expected[i];
+            else {
+                normalised += '\n';
+                if (i + 1 < expected.size() && expected[i + 1] == '\n') ++i;
+            }
+        }
+        bool utf8 = true;
+        for (std::size_t i = 0; i < normalised.size() && utf8;) {
+            if ((unsigned char)normalised[i] < 0x80) { ++i; continue; }
+            const std::size_t length = wellFormedAt(normalised, i);
+            if (length == 0) utf8 = false;
+            i += length;
+        }
+        std::size_t marks = 0;
+        for (std::size_t i = 0; i + 1 < normalised.size(); ++i) marks += normalised[i] == '<' && normalised[i + 1] == '?';
+
+        std::string surveyed = text;
+        const TextSurvey survey = surveyText(surveyed);
+        ASSERT_EQ(surveyed, normalised) << text;
+        EXPECT_EQ(survey.utf8, utf8) << text;
+        EXPECT_EQ(survey.opens, std::size_t(std::count(normalised.begin(), normalised.end(), '<'))) << text;
+        EXPECT_EQ(survey.equals, std::size_t(std::count(normalised.begin(), normalised.end(), '='))) << text;
+        EXPECT_EQ(survey.declarationMarks, marks) << text;
+    }
+}
+
+TEST(DocumentScan, SurveyBoundsTheDocumentsNodes) {
+    // Every '<' may make an element and end a text, every '=' make an attribute.
+    std::string text = "<a x='1' y='2'>t<b/></a>";
+    const TextSurvey survey = surveyText(text);
+    EXPECT_EQ(documentNodeBytes(survey), 3 * documentNodeBytes(surveyOf("<")) +
+                                             2 * documentNodeBytes(surveyOf("=")));
+    const std::size_t allocation = 16;  // what the allocator adds to each block
+    EXPECT_GE(documentNodeBytes(surveyOf("<")),
+              sizeof(TiXmlElement) + sizeof(TiXmlText) + 2 * allocation);
+    EXPECT_GE(documentNodeBytes(surveyOf("=")), sizeof(TiXmlAttribute) + allocation);
 }
 
 // Names that differ only at their end make TinyXML's check for repeated names slow; their

@@ -4,6 +4,7 @@
 #include <tinyxml.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -83,7 +84,9 @@ TEST(SectionUtil, PosesReadOverTheIdentity) {
     for (int i = 0; i < 9; ++i) EXPECT_EQ(rotation[i], expectedRotation[i]) << i;
 
     TiXmlElement owner("Target");
-    writePose(&owner, expectedPosition, expectedRotation);
+    ElementWriter out(&owner);
+    EXPECT_TRUE(writePose(out, expectedPosition, expectedRotation));
+    EXPECT_TRUE(out.done());
     TiXmlPrinter printer;
     printer.SetStreamPrinting();
     owner.Accept(&printer);
@@ -94,4 +97,61 @@ TEST(SectionUtil, PosesReadOverTheIdentity) {
               "m22=\"1.000000\" /></Target>");
 }
 
+// Records written into a list that holds anything must leave exactly what writing them into
+// the emptied list leaves: in place where a child has the record's form, afresh from the
+// first child that has not.
+TEST(SectionUtil, RecordsWrittenInPlaceLeaveWhatARebuildLeaves) {
+    struct Record {
+        int id;
+        const char* name;
+        float x, y;
+    };
+    auto write = [](const std::vector<Record>& records) {
+        return [&records](TiXmlElement* element, std::size_t i) {
+            ElementWriter out(element);
+            out.integer("id", records[i].id).text("name", records[i].name);
+            const float xy[2] = {records[i].x, records[i].y};
+            const bool angle = writeRealsChild(out, "Angle", VECTOR_NAMES, xy, 2);
+            return angle && out.done();
+        };
+    };
+    auto print = [](const TiXmlElement& element) {
+        TiXmlPrinter printer;
+        element.Accept(&printer);
+        return std::string(printer.CStr());
+    };
+    const std::vector<std::string> lists = {
+        "<L />",
+        "<L><R id='1' name='a'><Angle x='1' y='2' /></R></L>",
+        "<L><R id='1' name='a'><Angle x='1' y='2' /></R><R id='2' name='b'><Angle x='0' y='0' /></R></L>",
+        "<L><R id='1' name='a'><Angle x='1' y='2' /></R><R id='2' name='b'><Angle x='0' y='0' /></R>"
+        "<R id='3' name='c'><Angle x='0' y='0' /></R><!-- tail --></L>",
+        "<L><R name='a' id='1'><Angle x='1' y='2' /></R></L>",                 // attributes swapped
+        "<L><R id='1' name='a' extra='e'><Angle x='1' y='2' /></R></L>",       // one attribute more
+        "<L><R id='1'><Angle x='1' y='2' /></R></L>",                          // one attribute less
+        "<L><R id='1' name='a'><Angle x='1' y='2' z='3' /></R></L>",           // in the child
+        "<L><R id='1' name='a'><Angle x='1' y='2' /><Size /></R></L>",         // one child more
+        "<L><R id='1' name='a' /></L>",                                        // no child
+        "<L><R id='1' name='a'><!-- c --><Angle x='1' y='2' /></R></L>",       // a comment
+        "<L><R id='1' name='a'><Angle x='1' y='2'>text</Angle></R></L>",       // a text
+        "<L><R /><R id='1' name='a'><Angle /></R></L>",                       // empty ones
+        "<L>text<R id='1' name='a'><Angle x='1' y='2' /></R></L>",
+        "<L><Other /><R id='1' name='a'><Angle x='1' y='2' /></R></L>",
+    };
+    const std::vector<std::vector<Record>> recordLists = {
+        {}, {{7, "seven", 0.5f, -1}}, {{7, "seven", 0.5f, -1}, {8, "eight & <more>", 2, 3}},
+        {{1, "a", 1, 2}, {2, "b", 0, 0}, {3, "c", 0, 0}, {4, "d", 4, 4}}};
+    for (const std::string& list : lists) {
+        for (const std::vector<Record>& records : recordLists) {
+            TiXmlDocument document = parsed(list.c_str());
+            TiXmlElement* element = document.FirstChildElement();
+            writeRecords(element, "R", records.size(), write(records));
+            TiXmlElement emptied("L");
+            writeRecords(&emptied, "R", records.size(), write(records));
+            EXPECT_EQ(print(*element), print(emptied)) << list << " with " << records.size() << " records";
+        }
+    }
+}
+
 }  // namespace
+

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -513,6 +514,159 @@ TEST_F(TrackerSettingsFileTest, SettingsHandsOutTheLoadedSectionAndReloadsIt) {
     EXPECT_EQ(tracker->getNumDevices(), 2u);
     ASSERT_TRUE(settings.load());
     EXPECT_EQ(tracker->getNumDevices(), 2u);
+}
+
+}  // namespace
+}  // namespace internal
+}  // namespace tervox
+
+namespace tervox {
+namespace internal {
+namespace {
+
+// Lookups by name against a plain scan of the same list, after every kind of change:
+// the first device of a name wins, repeated names included.
+TEST(TrackerSettings, LookupsByNameFollowEveryChangeAsAScanWould) {
+    TiXmlDocument document;
+    document.Parse("<Settings><Hardware><Tracker><Devices><Device name='a'/><Device name='b'/>"
+                   "<Device name='a'/><Device/><Device name='b'/></Devices></Tracker></Hardware></Settings>");
+    TrackerSettings section(&document);
+    std::vector<std::string> model;  // the names, in list order
+    auto reload = [&] {
+        ASSERT_TRUE(section.load());
+        model.clear();
+        for (unsigned int i = 0; i < section.getNumDevices(); ++i) {
+            Device device;
+            section.getDeviceByIndex(i, device);
+            model.push_back(device.getName());
+        }
+    };
+    auto scan = [&](const std::string& name) -> long {
+        for (std::size_t i = 0; i < model.size(); ++i)
+            if (model[i] == name) return long(i);
+        return -1;
+    };
+    auto named = [](const std::string& name, int tag) {
+        Device device;
+        device.setName(name.c_str());
+        const float position[3] = {float(tag), 0, 0};
+        device.setPosition(position);
+        return device;
+    };
+    std::vector<int> tags;  // what each device in the model carries, to tell repeats apart
+    reload();
+    tags.assign(model.size(), -1);
+    const std::vector<std::string> names = {"", "a", "b", "c", "a long device name beyond sixteen"};
+    std::mt19937 random(11u);
+    for (int step = 0; step < 3000; ++step) {
+        const std::string name = names[random() % names.size()];
+        const std::string what = "step " + std::to_string(step) + " name '" + name + "'";
+        switch (random() % 6) {
+        case 0:
+            EXPECT_TRUE(section.addDevice(named(name, step))) << what;
+            model.push_back(name);
+            tags.push_back(step);
+            break;
+        case 1: {
+            const unsigned int index = unsigned(random() % (model.size() + 1));
+            EXPECT_EQ(section.removeDeviceByIndex(index), index < model.size()) << what;
+            if (index < model.size()) {
+                model.erase(model.begin() + index);
+                tags.erase(tags.begin() + index);
+            }
+            break;
+        }
+        case 2: {
+            const long at = scan(name);
+            EXPECT_EQ(section.removeDevice(name.c_str()), at >= 0) << what;
+            if (at >= 0) {
+                model.erase(model.begin() + at);
+                tags.erase(tags.begin() + at);
+            }
+            break;
+        }
+        case 3: {
+            if (model.empty()) break;
+            const unsigned int index = unsigned(random() % model.size());
+            EXPECT_TRUE(section.setDeviceByIndex(index, named(name, step))) << what;
+            model[index] = name;
+            tags[index] = step;
+            break;
+        }
+        case 4:
+            if (random() % 20 == 0) {
+                reload();
+                tags.assign(model.size(), -1);
+            }
+            break;
+        default:
+            break;
+        }
+        for (const std::string& probe : names) {
+            Device found;
+            const long at = scan(probe);
+            ASSERT_EQ(section.getDevice(probe.c_str(), found), at >= 0) << what << " probe '" << probe << "'";
+            if (at < 0 || tags[std::size_t(at)] < 0) continue;
+            float position[3];
+            found.getPosition(position);
+            EXPECT_EQ(position[0], float(tags[std::size_t(at)])) << what << " probe '" << probe << "'";
+        }
+    }
+}
+
+}  // namespace
+}  // namespace internal
+}  // namespace tervox
+
+namespace tervox {
+namespace internal {
+namespace {
+
+class TrackerInPlaceTest : public test::SectionFileTest {};
+
+// A save after changes writes the devices in place where they kept their form; the file
+// must hold what a save into an emptied "Devices" writes.
+TEST_F(TrackerInPlaceTest, SavesInPlaceWriteWhatARebuildWrites) {
+    const std::string original = test::readFile(dataFile("tracker-rich.xml"));
+    TrackerSettings section(&loadFixture("tracker-rich.xml"));
+    ASSERT_TRUE(section.load());
+    auto expectRebuiltBytes = [&](const std::string& what) {
+        ASSERT_TRUE(section.save()) << what;
+        const std::string path = root + "/rebuilt.xml";
+        TiXmlDocument emptied(path.c_str());
+        emptied.Parse(original.c_str());
+        TiXmlElement* tracker =
+            emptied.FirstChildElement("Settings")->FirstChildElement("Hardware")->FirstChildElement("Tracker");
+        tracker->FirstChildElement("Devices")->Clear();
+        TrackerSettings rebuilt(&emptied);
+        ASSERT_TRUE(rebuilt.load());
+        for (unsigned int i = 0; i < section.getNumDevices(); ++i) {
+            Device device;
+            section.getDeviceByIndex(i, device);
+            rebuilt.addDevice(device);
+        }
+        ASSERT_TRUE(rebuilt.save());
+        EXPECT_EQ(written(), test::readFile(path)) << what;
+    };
+    expectRebuiltBytes("as loaded");
+    Device changed;
+    ASSERT_TRUE(section.getDeviceByIndex(0, changed));
+    changed.setName("renamed <device>");
+    const float position[3] = {1.5f, -2, 1e-7f};
+    changed.setPosition(position);
+    ASSERT_TRUE(section.setDeviceByIndex(0, changed));
+    expectRebuiltBytes("values changed");
+    changed.addTrackerTargetInfo(makeTarget("one more target", "", TrackerSettings::TRACKER_TARGET_TYPE_HEAD));
+    ASSERT_TRUE(section.setDeviceByIndex(0, changed));
+    expectRebuiltBytes("a target more");
+    section.addDevice(changed);
+    expectRebuiltBytes("a device more");
+    ASSERT_TRUE(section.removeDeviceByIndex(0));
+    expectRebuiltBytes("the first removed");
+    TiXmlElement* list = document->FirstChildElement("Settings")->FirstChildElement("Hardware")
+                             ->FirstChildElement("Tracker")->FirstChildElement("Devices");
+    list->FirstChildElement("Device")->LinkEndChild(new TiXmlComment("foreign"));
+    expectRebuiltBytes("foreign content in a device");
 }
 
 }  // namespace

@@ -9,6 +9,9 @@
 #ifndef TERVOX_DISPLAYSETTINGS_H
 #define TERVOX_DISPLAYSETTINGS_H
 
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include <tervox/Export.h>
@@ -125,12 +128,25 @@ public:
 
 private:
     void readDisplay(TiXmlElement* element, DisplayData& display);
-    void writeDisplay(TiXmlElement* element, const DisplayData& display);
+    // Writes one "Display" (fresh, or in place where it holds the same form); false when the
+    // element held another form and must be replaced.
+    bool writeDisplay(TiXmlElement* element, const DisplayData& display);
     void readDisplayEdid(TiXmlElement* element, DisplayManufacturerModelEdidData& identity);
+
+    // The position of the first display with `id`, or -1.
+    long findDisplay(int id) const;
 
     int primaryId;
     std::vector<DisplayData> displays;
     std::vector<DisplayManufacturerModelEdidData> displayEdids;
+
+    // Indexes kept in step with the lists, so that lookups by id and the identity check do
+    // not scan: where the first display of each id is (rebuilt by the first lookup after a
+    // change that moved displays), how many displays have each id, and the identity texts.
+    mutable std::unordered_map<int, unsigned int> displayPositions;
+    mutable bool displayPositionsStale = false;
+    std::unordered_map<int, unsigned int> displayIdCounts;
+    std::unordered_set<std::string> identityTexts;
 };
 
 }  // namespace internal

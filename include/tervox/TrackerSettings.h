@@ -10,6 +10,7 @@
 #define TERVOX_TRACKERSETTINGS_H
 
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include <tervox/Export.h>
@@ -271,16 +272,23 @@ private:
     void readDefaultTrackerTarget(TiXmlElement* element, const char* typeText);
     void writeDefaultTrackerTargets(TiXmlElement* element) const;
     void readTrackerDevice(TiXmlElement* element, TrackerDeviceInfo& device) const;
-    void writeTrackerDevice(TiXmlElement* element, const TrackerDeviceInfo& device) const;
+    // The writers of a device and its parts build a fresh element, or write one that holds
+    // the same form in place; false when the element held another form and must be replaced.
+    bool writeTrackerDevice(TiXmlElement* element, const TrackerDeviceInfo& device) const;
     void readTrackerPlugin(TiXmlElement* element, TrackerPluginInfo& plugin) const;
-    void writeTrackerPlugin(TiXmlElement* element, const TrackerPluginInfo& plugin) const;
+    bool writeTrackerPlugin(TiXmlElement* element, const TrackerPluginInfo& plugin) const;
     void readTrackerTarget(TiXmlElement* element, TrackerTargetInfo& target) const;
-    void writeTrackerTarget(TiXmlElement* element, const TrackerTargetInfo& target) const;
+    bool writeTrackerTarget(TiXmlElement* element, const TrackerTargetInfo& target) const;
 
 
     TrackerTargetInfo defaultTargets[3];
     std::vector<TrackerDeviceInfo> devices;
     bool trackerServerHidden;
+
+    // Where the first device of each name is, kept in step with the list (rebuilt by the
+    // first lookup after a change that moved devices), so that lookups by name do not scan.
+    mutable std::unordered_map<std::string, unsigned int> devicePositions;
+    mutable bool devicePositionsStale = false;
 };
 
 }  // namespace internal

@@ -2,6 +2,7 @@
 
 #include <tinyxml.h>
 
+#include "file/DocumentPrinter.h"
 #include "file/DocumentScan.h"
 #include "platform/Platform.h"
 
@@ -10,57 +11,7 @@ namespace internal {
 
 namespace {
 
-// End-of-line normalisation as TinyXML's LoadFile does it: CR LF and a lone CR become LF.
-// The text ends at its first NUL byte, as it does for TinyXML.
-void normaliseLineEnds(std::string& text) {
-    const std::size_t end = text.find('\0');
-    if (end != std::string::npos) text.resize(end);
-    std::size_t out = 0;
-    for (std::size_t in = 0; in < text.size(); ++in) {
-        if (text[in] == '\r') {
-            text[out++] = '\n';
-            if (in + 1 < text.size() && text[in + 1] == '\n') ++in;
-        } else {
-            text[out++] = text[in];
-        }
-    }
-    text.resize(out);
-}
-
-// Whether every byte above 0x7F is part of a well-formed UTF-8 sequence.
-bool isUtf8(const std::string& text) {
-    const std::size_t size = text.size();
-    for (std::size_t i = 0; i < size;) {
-        const unsigned char lead = static_cast<unsigned char>(text[i]);
-        std::size_t length = 1;
-        unsigned char low = 0x80, high = 0xBF;  // range of the second byte
-        if (lead < 0x80) {
-            ++i;
-            continue;
-        } else if (lead >= 0xC2 && lead <= 0xDF) {
-            length = 2;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            length = 3;
-            if (lead == 0xE0) low = 0xA0;   // no overlong forms
-            if (lead == 0xED) high = 0x9F;  // no surrogates
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            length = 4;
-            if (lead == 0xF0) low = 0x90;
-            if (lead == 0xF4) high = 0x8F;  // nothing above U+10FFFF
-        } else {
-            return false;
-        }
-        if (size - i < length) return false;
-        for (std::size_t k = 1; k < length; ++k) {
-            const unsigned char next = static_cast<unsigned char>(text[i + k]);
-            if (next < (k == 1 ? low : 0x80) || next > (k == 1 ? high : 0xBF)) return false;
-        }
-        i += length;
-    }
-    return true;
-}
-
-// The encoding TinyXML is to parse `text` with, and where the text starts. TinyXML reads
+// The encoding TinyXML is to parse a text with, and where the text starts. TinyXML reads
 // a document that declares UTF-8 (or starts with its byte-order mark) by taking each lead
 // byte and the bytes its table gives as one character, whatever those bytes are: a stray
 // byte of another encoding swallows the quote, '<' or '&' after it, so that every save
@@ -68,9 +19,9 @@ bool isUtf8(const std::string& text) {
 // text. A text that is not UTF-8 is therefore read byte by byte, as TinyXML reads a
 // document without a declaration; its bytes pass through to the values and back to the
 // file unchanged (only a byte-order mark in front of it is dropped).
-TiXmlEncoding encodingFor(const std::string& text, std::size_t& start) {
+TiXmlEncoding encodingFor(const std::string& text, const TextSurvey& survey, std::size_t& start) {
     start = 0;
-    if (isUtf8(text)) return TIXML_DEFAULT_ENCODING;
+    if (survey.utf8) return TIXML_DEFAULT_ENCODING;
     if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) start = 3;
     return TIXML_ENCODING_LEGACY;
 }
@@ -103,8 +54,16 @@ TiXmlNode* nextInDocument(TiXmlNode* node) {
 // or a "&quot;") thus ends early in the saved file, and the next load reads the rest of
 // the file, root element and all, into the declaration. A declaration whose values hold
 // more than declarationValue keeps is replaced by one holding only what it keeps.
-void tidyDeclarations(TiXmlDocument& document) {
-    for (TiXmlNode* node = document.FirstChild(); node; node = nextInDocument(node)) {
+// `marks` counts the "<?" of the text, an upper bound of its declarations: when the
+// document's own children hold that many, no other node needs a look.
+void tidyDeclarations(TiXmlDocument& document, std::size_t marks) {
+    if (marks == 0) return;
+    std::size_t topLevel = 0;
+    for (const TiXmlNode* node = document.FirstChild(); node; node = node->NextSibling())
+        if (node->ToDeclaration()) ++topLevel;
+    const bool topLevelOnly = topLevel == marks;
+    for (TiXmlNode* node = document.FirstChild(); node;
+         node = topLevelOnly ? node->NextSibling() : nextInDocument(node)) {
         const TiXmlDeclaration* declaration = node->ToDeclaration();
         if (!declaration) continue;
         const std::string version = declarationValue(declaration->Version());
@@ -119,9 +78,16 @@ void tidyDeclarations(TiXmlDocument& document) {
     }
 }
 
-bool printDocument(std::FILE* stream, const void* context) {
-    return static_cast<const TiXmlDocument*>(context)->SaveFile(stream);
-}
+// The printer's pieces go straight to the new file (each of a full buffer's size passes
+// the output's own buffer by).
+class FileSink final : public ByteSink {
+public:
+    explicit FileSink(platform::FileOutput& output) : output_(output) {}
+    bool write(const char* data, std::size_t size) override { return output_.write(data, size); }
+
+private:
+    platform::FileOutput& output_;
+};
 
 // Marks the document as failed with TinyXML's error `id` and records why in `error`.
 bool fail(TiXmlDocument& document, int id, SettingsError* error, SettingsError::Cause cause,
@@ -182,14 +148,18 @@ bool loadDocument(TiXmlDocument& document, const std::string& path, SettingsErro
         return fail(document, TiXmlBase::TIXML_ERROR_OPENING_FILE, error, why.getCause(), path,
                     why.getText());
     }
-    normaliseLineEnds(text);
+    const TextSurvey survey = surveyText(text);
     if (text.empty())
         return fail(document, TiXmlBase::TIXML_ERROR_DOCUMENT_EMPTY, error,
                     SettingsError::CAUSE_EMPTY, path, "empty file");
+    if (documentNodeBytes(survey) > MAX_DOCUMENT_NODE_BYTES)
+        return fail(document, TiXmlBase::TIXML_ERROR, error, SettingsError::CAUSE_TOO_MANY_ELEMENTS,
+                    path, "too many elements and attributes: they would take more than " +
+                              std::to_string(MAX_DOCUMENT_NODE_BYTES >> 20) + " MiB once parsed");
     std::size_t start = 0;
-    const TiXmlEncoding encoding = encodingFor(text, start);
-    if (!isWithinLimits(text.c_str() + start, MAX_ELEMENT_DEPTH, MAX_ATTRIBUTES_PER_ELEMENT,
-                        encoding == TIXML_ENCODING_LEGACY))
+    const TiXmlEncoding encoding = encodingFor(text, survey, start);
+    if (!isWithinLimits(text.c_str() + start, survey, MAX_ELEMENT_DEPTH,
+                        MAX_ATTRIBUTES_PER_ELEMENT, encoding == TIXML_ENCODING_LEGACY))
         return fail(document, TiXmlBase::TIXML_ERROR, error, SettingsError::CAUSE_TOO_MANY_ELEMENTS,
                     path,
                     "nested deeper than " + std::to_string(MAX_ELEMENT_DEPTH) +
@@ -197,7 +167,7 @@ bool loadDocument(TiXmlDocument& document, const std::string& path, SettingsErro
                         std::to_string(MAX_ATTRIBUTES_PER_ELEMENT) + " attributes");
     document.Parse(text.c_str() + start, nullptr, encoding);
     if (!document.Error()) {
-        tidyDeclarations(document);
+        tidyDeclarations(document, survey.declarationMarks);
         return true;
     }
     if (error) {
@@ -218,12 +188,10 @@ bool loadDocument(TiXmlDocument& document, const std::string& path, SettingsErro
 }
 
 bool saveDocument(const TiXmlDocument& document, const std::string& path, SettingsError* error) {
-    std::string bytes;
-    if (!platform::printToMemory(printDocument, &document, bytes)) {
-        if (error) *error = SettingsError(SettingsError::CAUSE_OTHER, path, "cannot be printed");
-        return false;
-    }
-    const platform::Status status = platform::replaceFile(path, bytes);
+    const platform::Status status = platform::replaceFile(path, [&document](platform::FileOutput& output) {
+        FileSink sink(output);
+        return printDocument(document, sink);
+    });
     if (error) *error = writeError(status, path);
     return status.ok();
 }

@@ -17,6 +17,10 @@ namespace internal {
 constexpr std::size_t MAX_FILE_SIZE = 64u * 1024u * 1024u;
 constexpr std::size_t MAX_ELEMENT_DEPTH = 256;
 constexpr std::size_t MAX_ATTRIBUTES_PER_ELEMENT = 4096;
+// The most heap the nodes and attributes of a parsed file may take by the estimate of
+// documentNodeBytes (DocumentScan.h): with the text itself and the strings it holds, a
+// load then stays below 512 MiB.
+constexpr std::size_t MAX_DOCUMENT_NODE_BYTES = 256u * 1024u * 1024u;
 
 // Loads the file at `path` into `document` as TinyXML's LoadFile would (end-of-line
 // normalisation, encoding detection), but only when it is a regular file within the

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string_view>
@@ -22,20 +23,25 @@ namespace internal {
 
 namespace {
 
-bool isSpace(char c) {
-    return std::isspace(static_cast<unsigned char>(c)) || c == '\n' || c == '\r';
-}
-
-// TinyXML takes every byte from 127 up for a letter.
-bool isAlpha(char c) {
-    const unsigned char b = static_cast<unsigned char>(c);
-    return b >= 127 || std::isalpha(b);
-}
-
-bool isNameChar(char c) {
-    const unsigned char b = static_cast<unsigned char>(c);
-    return b >= 127 || std::isalnum(b) || c == '_' || c == '-' || c == '.' || c == ':';
-}
+// What TinyXML's IsWhiteSpace, IsAlpha and IsAlphaNum (with the name characters ReadName
+// adds) say of each byte, asked of the C library once per scan, in the locale of the
+// moment, as TinyXML asks it byte by byte. TinyXML takes every byte from 127 up for a
+// letter.
+struct CharTable {
+    enum : unsigned char { SPACE = 1, ALPHA = 2, NAME = 4 };
+    unsigned char of[256];
+    CharTable() {
+        for (int b = 0; b < 256; ++b) {
+            unsigned char bits = 0;
+            if (std::isspace(b) || b == '\n' || b == '\r') bits |= SPACE;
+            if (b >= 127 || std::isalpha(b)) bits |= ALPHA;
+            if (b >= 127 || std::isalnum(b) || b == '_' || b == '-' || b == '.' || b == ':')
+                bits |= NAME;
+            of[b] = bits;
+        }
+    }
+    bool is(char c, unsigned char bits) const { return of[static_cast<unsigned char>(c)] & bits; }
+};
 
 // TinyXML hands the plain char to tolower; glibc answers for a negative char as for its
 // unsigned value, except for -1, which is EOF.
@@ -100,7 +106,7 @@ enum class Node { NONE, DECLARATION, COMMENT, CDATA, UNKNOWN, ELEMENT };
 class Scan {
 public:
     Scan(std::size_t maxDepth, std::size_t maxAttributes, bool byteWise)
-        : maxDepth_(maxDepth), maxAttributes_(maxAttributes),
+        : chars_(), maxDepth_(maxDepth), maxAttributes_(maxAttributes),
           condense_(TiXmlBase::IsWhiteSpaceCondensed()), encodingKnown_(byteWise) {}
 
     // TiXmlDocument::Parse with TIXML_DEFAULT_ENCODING (or, when the encoding is known
@@ -154,7 +160,11 @@ private:
         return p;
     }
 
-    static const char* readName(const char* p) {
+    bool isSpace(char c) const { return chars_.is(c, CharTable::SPACE); }
+    bool isAlpha(char c) const { return chars_.is(c, CharTable::ALPHA); }
+    bool isNameChar(char c) const { return chars_.is(c, CharTable::NAME); }
+
+    const char* readName(const char* p) const {
         if (!p || !*p || !(isAlpha(*p) || *p == '_')) return nullptr;
         while (*p && isNameChar(*p)) ++p;
         return p;
@@ -220,11 +230,15 @@ private:
     // TiXmlBase::ReadText up to the one-character `end`; `trim` as TinyXML's
     // trimWhiteSpace, which takes effect only while TinyXML condenses white space.
     const char* readText(const char* p, char end, bool trim, ValueStart* value) {
-        if (trim && condense_) {
-            p = skipSpace(p);
-            while (p && *p && *p != end) p = isSpace(*p) ? p + 1 : getChar(p, value);
-        } else {
-            while (p && *p && *p != end) p = getChar(p, value);
+        if (trim && condense_) p = skipSpace(p);
+        while (p && *p && *p != end) {
+            // Where no value is kept, a byte that is one character and no '&' is passed
+            // over as getChar would (white space included).
+            if (!value) {
+                while (*p && *p != end && *p != '&' && (!utf8_ || static_cast<unsigned char>(*p) < 0xC2)) ++p;
+                if (!*p || *p == end) break;
+            }
+            p = trim && condense_ && isSpace(*p) ? p + 1 : getChar(p, value);
         }
         if (p && *p) ++p;
         return p && *p ? p : nullptr;
@@ -250,7 +264,7 @@ private:
     }
 
     // TiXmlNode::Identify, at a '<'.
-    static Node identify(const char* p) {
+    Node identify(const char* p) const {
         if (*p != '<') return Node::NONE;
         if (startsWith(p, "<?xml", true)) return Node::DECLARATION;
         if (startsWith(p, "<!--")) return Node::COMMENT;
@@ -310,6 +324,12 @@ private:
     // Whether two attributes read so far have the same name: TinyXML stops at the second.
     bool hasDuplicate() {
         if (attributes_.size() < 2) return false;
+        if (attributes_.size() <= 16) {
+            for (std::size_t i = 1; i < attributes_.size(); ++i)
+                for (std::size_t j = 0; j < i; ++j)
+                    if (attributes_[i] == attributes_[j]) return true;
+            return false;
+        }
         sorted_.assign(attributes_.begin(), attributes_.end());
         std::sort(sorted_.begin(), sorted_.end());
         return std::adjacent_find(sorted_.begin(), sorted_.end()) != sorted_.end();
@@ -412,6 +432,7 @@ private:
         }
     }
 
+    const CharTable chars_;
     const std::size_t maxDepth_;
     const std::size_t maxAttributes_;
     const bool condense_;
@@ -427,27 +448,165 @@ private:
 // every element the scan holds open took a '<', every attribute an '=', the attribute
 // names of one tag cannot hold more bytes than the text, and only a byte from 0xC2 up
 // among the last three can start a UTF-8 character that the NUL cuts short.
-bool cannotBeRefused(const char* text, std::size_t maxDepth, std::size_t maxAttributes) {
-    std::size_t opens = 0;
-    std::size_t equals = 0;
-    std::size_t length = 0;
-    for (; text[length]; ++length) {
-        if (text[length] == '<') ++opens;
-        else if (text[length] == '=') ++equals;
+bool cannotBeRefused(const TextSurvey& survey, std::size_t length, std::size_t maxDepth,
+                     std::size_t maxAttributes) {
+    return survey.opens < maxDepth && survey.equals <= maxAttributes &&
+           length <= MAX_ATTRIBUTE_NAME_BYTES && !survey.leadByteNearEnd;
+}
+
+// How the survey looks at each byte: most need nothing but a copy.
+enum ByteClass : unsigned char { PLAIN, OPEN, EQUALS, CARRIAGE_RETURN, NUL, HIGH };
+
+struct ByteClasses {
+    ByteClass of[256];
+    ByteClasses() {
+        for (int c = 0; c < 256; ++c) of[c] = c < 0x80 ? PLAIN : HIGH;
+        of[static_cast<unsigned char>('<')] = OPEN;
+        of[static_cast<unsigned char>('=')] = EQUALS;
+        of[static_cast<unsigned char>('\r')] = CARRIAGE_RETURN;
+        of[0] = NUL;
     }
-    if (opens >= maxDepth || equals > maxAttributes || length > MAX_ATTRIBUTE_NAME_BYTES)
-        return false;
-    for (std::size_t i = length < 3 ? 0 : length - 3; i < length; ++i)
-        if (static_cast<unsigned char>(text[i]) >= 0xC2) return false;
-    return true;
+};
+
+const ByteClasses CLASSES;
+
+// Eight bytes as one word: the high bit of each byte, and the high bit of each byte that
+// equals `c` (exactly: no carry crosses from one byte to the next).
+const std::uint64_t HIGH_BITS = 0x8080808080808080u;
+const std::uint64_t LOW_BITS = 0x7F7F7F7F7F7F7F7Fu;
+
+std::uint64_t byteMatches(std::uint64_t word, unsigned char c) {
+    const std::uint64_t x = word ^ (0x0101010101010101u * c);
+    return ~(((x & LOW_BITS) + LOW_BITS) | x) & HIGH_BITS;
+}
+
+// How many bytes byteMatches marked.
+std::size_t matchCount(std::uint64_t matches) {
+    return std::size_t(((matches >> 7) * 0x0101010101010101u) >> 56);
+}
+
+// The length of the well-formed UTF-8 sequence at `p` (before `end`), or 0.
+std::size_t sequenceLength(const unsigned char* p, const unsigned char* end) {
+    const unsigned char lead = p[0];
+    std::size_t length;
+    unsigned char low = 0x80, high = 0xBF;  // range of the second byte
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        if (lead == 0xE0) low = 0xA0;   // no overlong forms
+        if (lead == 0xED) high = 0x9F;  // no surrogates
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        if (lead == 0xF0) low = 0x90;
+        if (lead == 0xF4) high = 0x8F;  // nothing above U+10FFFF
+    } else {
+        return 0;
+    }
+    if (std::size_t(end - p) < length) return 0;
+    if (p[1] < low || p[1] > high) return 0;
+    for (std::size_t k = 2; k < length; ++k)
+        if (p[k] < 0x80 || p[k] > 0xBF) return 0;
+    return length;
 }
 
 }  // namespace
 
+TextSurvey surveyText(std::string& text) {
+    TextSurvey survey;
+    if (text.empty()) return survey;
+    unsigned char* const begin = reinterpret_cast<unsigned char*>(&text[0]);
+    const unsigned char* const end = begin + text.size();
+    const unsigned char* in = begin;
+    // Bytes stay where they are until the first CR; from then on each is moved down to
+    // `out`, over the bytes the line ends dropped.
+    unsigned char* out = nullptr;
+    const unsigned char* slowUntil = begin;
+    while (in < end) {
+        if (in >= slowUntil) {
+            // Eight bytes at a time while none of them needs more than counting.
+            while (end - in >= 8) {
+                std::uint64_t word;
+                std::memcpy(&word, in, sizeof word);
+                if ((word & HIGH_BITS) | byteMatches(word, '\r') | byteMatches(word, '\0') |
+                    byteMatches(word, '?'))
+                    break;
+                survey.opens += matchCount(byteMatches(word, '<'));
+                survey.equals += matchCount(byteMatches(word, '='));
+                // No "<?" inside a word without '?'; one may start at its last byte.
+                if (in[7] == '<' && end - in > 8 && in[8] == '?') ++survey.declarationMarks;
+                if (out) {
+                    std::memcpy(out, &word, sizeof word);
+                    out += sizeof word;
+                }
+                in += sizeof word;
+            }
+            // The next eight bytes (or the rest) one by one.
+            slowUntil = in + 8;
+            if (in == end) break;
+        }
+        const unsigned char c = *in;
+        switch (CLASSES.of[c]) {
+        case PLAIN:
+            break;
+        case OPEN:
+            ++survey.opens;
+            if (in + 1 < end && in[1] == '?') ++survey.declarationMarks;
+            break;
+        case EQUALS:
+            ++survey.equals;
+            break;
+        case CARRIAGE_RETURN:
+            if (!out) out = begin + (in - begin);
+            *out++ = '\n';
+            ++in;
+            if (in < end && *in == '\n') ++in;
+            continue;
+        case NUL:
+            goto cut;
+        case HIGH: {
+            std::size_t length = survey.utf8 ? sequenceLength(in, end) : 1;
+            if (length == 0) {
+                survey.utf8 = false;
+                length = 1;
+            }
+            if (out) {
+                for (std::size_t k = 0; k < length; ++k) *out++ = in[k];
+            }
+            in += length;
+            continue;
+        }
+        }
+        if (out) *out++ = c;
+        ++in;
+    }
+cut:
+    const std::size_t size = std::size_t((out ? out : in) - begin);
+    text.resize(size);
+    for (std::size_t i = size < 3 ? 0 : size - 3; i < size; ++i)
+        if (static_cast<unsigned char>(text[i]) >= 0xC2) survey.leadByteNearEnd = true;
+    return survey;
+}
+
+std::size_t documentNodeBytes(const TextSurvey& survey) {
+    // TinyXML 2.6.2 on a 64-bit system, with the allocator's own share: an element about
+    // 230 bytes, a text, comment or other node about 120, an attribute about 120.
+    const std::size_t NODE_BYTES = 256 + 128;
+    const std::size_t ATTRIBUTE_BYTES = 128;
+    return survey.opens * NODE_BYTES + survey.equals * ATTRIBUTE_BYTES;
+}
+
+bool isWithinLimits(const char* text, const TextSurvey& survey, std::size_t maxDepth,
+                    std::size_t maxAttributes, bool byteWise) {
+    if (cannotBeRefused(survey, std::strlen(text), maxDepth, maxAttributes)) return true;
+    return Scan(maxDepth, maxAttributes, byteWise).document(text);
+}
+
 bool isWithinLimits(const char* text, std::size_t maxDepth, std::size_t maxAttributes,
                     bool byteWise) {
-    if (cannotBeRefused(text, maxDepth, maxAttributes)) return true;
-    return Scan(maxDepth, maxAttributes, byteWise).document(text);
+    std::string copy(text);
+    const TextSurvey survey = surveyText(copy);
+    return isWithinLimits(text, survey, maxDepth, maxAttributes, byteWise);
 }
 
 }  // namespace internal

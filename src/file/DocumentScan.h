@@ -6,9 +6,29 @@
 #define TERVOX_FILE_DOCUMENTSCAN_H
 
 #include <cstddef>
+#include <string>
 
 namespace tervox {
 namespace internal {
+
+// What the one pass over a file's bytes before the parse learnt of them.
+struct TextSurvey {
+    bool utf8 = true;               // every byte above 0x7F is part of a well-formed UTF-8 sequence
+    std::size_t opens = 0;          // '<' bytes: every node TinyXML makes, but for texts, starts at one
+    std::size_t equals = 0;         // '=' bytes: every attribute takes one
+    std::size_t declarationMarks = 0;  // "<?" pairs: every declaration starts with one
+    bool leadByteNearEnd = false;   // a byte from 0xC2 up among the last three
+};
+
+// The pass before the parse, over the bytes of a file as read: cuts `text` at its first
+// NUL byte (where TinyXML's text ends), turns CR LF and a lone CR into LF in place, as
+// TinyXML's LoadFile does, and surveys what it holds.
+TextSurvey surveyText(std::string& text);
+
+// An upper bound of the heap a TinyXML document parsed from a text of that survey takes
+// for its nodes and attributes (their strings aside, which the text's length bounds):
+// each '<' may start an element and end a text before it, each '=' an attribute.
+std::size_t documentNodeBytes(const TextSurvey& survey);
 
 // Whether the NUL-terminated, end-of-line-normalised text `text` (what TinyXML's
 // TiXmlDocument::Parse is handed) stays within `maxDepth` levels of nested elements and
@@ -21,6 +41,11 @@ namespace internal {
 // whatever its declaration or byte-order mark say.
 bool isWithinLimits(const char* text, std::size_t maxDepth, std::size_t maxAttributes,
                     bool byteWise = false);
+
+// The same for a text that `survey` describes: the full scan is left out where the survey
+// shows that no limit can be reached.
+bool isWithinLimits(const char* text, const TextSurvey& survey, std::size_t maxDepth,
+                    std::size_t maxAttributes, bool byteWise);
 
 }  // namespace internal
 }  // namespace tervox

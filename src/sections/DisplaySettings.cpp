@@ -7,6 +7,7 @@
 
 #include <tervox/TiXmlUtil.h>
 
+#include "sections/RecordIndex.h"
 #include "sections/SectionUtil.h"
 
 namespace tervox {
@@ -16,6 +17,8 @@ namespace {
 
 // The length of every accepted identity: manufacturer code and model number joined.
 const std::size_t IDENTITY_LENGTH = 7;
+
+int idOf(const DisplaySettings::DisplayData& display) { return display.id; }
 
 }  // namespace
 
@@ -44,32 +47,36 @@ bool DisplaySettings::getDisplayByIndex(unsigned int index, DisplayData& out) co
     return true;
 }
 
+long DisplaySettings::findDisplay(int id) const {
+    return section::firstPositions(displayPositions, displayPositionsStale, displays, idOf).find(id);
+}
+
 bool DisplaySettings::getDisplayById(unsigned int id, DisplayData& out) const {
-    for (const DisplayData& display : displays) {
-        if (static_cast<unsigned int>(display.id) == id) {
-            out = display;
-            return true;
-        }
-    }
-    return false;
+    const long index = findDisplay(static_cast<int>(id));
+    if (index < 0) return false;
+    out = displays[std::size_t(index)];
+    return true;
 }
 
 bool DisplaySettings::addDisplay(const DisplayData& display) {
-    for (const DisplayData& existing : displays)
-        if (existing.id == display.id) return false;
+    if (displayIdCounts.count(display.id)) return false;
     displays.push_back(display);
     // A host-filled name may lack its NUL; the stored copy always ends within the field.
     displays.back().name[sizeof(display.name) - 1] = '\0';
+    section::firstPositions(displayPositions, displayPositionsStale, displays, idOf).appended();
+    section::countKey(displayIdCounts, display.id);
     dirty = true;
     return true;
 }
 
 bool DisplaySettings::setDisplayByIndex(unsigned int index, const DisplayData& display) {
     if (index >= displays.size()) return false;
-    if (display.id != displays[index].id) {
-        for (const DisplayData& existing : displays)
-            if (existing.id == display.id) return false;
-    }
+    const int oldId = displays[index].id;
+    if (display.id != oldId && displayIdCounts.count(display.id)) return false;
+    section::firstPositions(displayPositions, displayPositionsStale, displays, idOf)
+        .replacing(index, display.id);
+    section::uncountKey(displayIdCounts, oldId);
+    section::countKey(displayIdCounts, display.id);
     displays[index] = display;
     displays[index].name[sizeof(display.name) - 1] = '\0';
     dirty = true;
@@ -78,15 +85,16 @@ bool DisplaySettings::setDisplayByIndex(unsigned int index, const DisplayData& d
 
 bool DisplaySettings::removeDisplayByIndex(unsigned int index) {
     if (index >= displays.size()) return false;
+    section::firstPositions(displayPositions, displayPositionsStale, displays, idOf).erasing(index);
+    section::uncountKey(displayIdCounts, displays[index].id);
     displays.erase(displays.begin() + index);
     dirty = true;
     return true;
 }
 
 bool DisplaySettings::removeDisplayById(int id) {
-    for (std::size_t i = 0; i < displays.size(); ++i)
-        if (displays[i].id == id) return removeDisplayByIndex(static_cast<unsigned int>(i));
-    return false;
+    const long index = findDisplay(id);
+    return index >= 0 && removeDisplayByIndex(static_cast<unsigned int>(index));
 }
 
 bool DisplaySettings::getDisplayEdidByIndex(unsigned int index,
@@ -100,10 +108,7 @@ bool DisplaySettings::isManufacturerCodeModelNumberValidTervoxDisplay(
     const char* manufacturerCode, const char* modelNumber) const {
     if (!manufacturerCode || !modelNumber) return false;
     const std::string joined = std::string(manufacturerCode) + modelNumber;
-    if (joined.size() != IDENTITY_LENGTH) return false;
-    for (const DisplayManufacturerModelEdidData& identity : displayEdids)
-        if (joined == identity.manufacturerModel) return true;
-    return false;
+    return joined.size() == IDENTITY_LENGTH && identityTexts.count(joined) != 0;
 }
 
 bool DisplaySettings::load() {
@@ -116,6 +121,10 @@ bool DisplaySettings::load() {
             readDisplayEdid(element, identity);
             displayEdids.push_back(identity);
         }
+        identityTexts.clear();
+        for (const DisplayManufacturerModelEdidData& identity : displayEdids)
+            if (std::strlen(identity.manufacturerModel) == IDENTITY_LENGTH)
+                identityTexts.insert(identity.manufacturerModel);
     }
 
     TiXmlElement* list = section::findElement(document, {"Settings", "Hardware", "Displays"});
@@ -129,6 +138,9 @@ bool DisplaySettings::load() {
         readDisplay(element, display);
         displays.push_back(display);
     }
+    section::firstPositions(displayPositions, displayPositionsStale, displays, idOf).rebuild();
+    displayIdCounts.clear();
+    for (const DisplayData& display : displays) section::countKey(displayIdCounts, display.id);
 
     lastError.clear();
     dirty = false;
@@ -138,10 +150,10 @@ bool DisplaySettings::load() {
 bool DisplaySettings::save() {
     if (!document) return false;
     TiXmlElement* list = section::getOrCreateElement(document, {"Settings", "Hardware", "Displays"});
-    section::removeChildren(list);
     list->SetAttribute("primary_id", primaryId);
-    for (const DisplayData& display : displays)
-        writeDisplay(section::appendElement(list, "Display"), display);
+    section::writeRecords(list, "Display", displays.size(), [this](TiXmlElement* element, std::size_t i) {
+        return writeDisplay(element, displays[i]);
+    });
 
     if (!section::saveDocument(document, lastError)) return false;
     dirty = false;
@@ -160,19 +172,14 @@ void DisplaySettings::readDisplay(TiXmlElement* element, DisplayData& display) {
     TiXmlUtil::getAttribute(size, "height", display.height);
 }
 
-void DisplaySettings::writeDisplay(TiXmlElement* element, const DisplayData& display) {
-    if (!element) return;
-    // The vector writer takes its floats by a mutable pointer.
-    DisplayData values = display;
-    element->SetAttribute("id", values.id);
-    element->SetAttribute("name", values.name);
-    TiXmlUtil::setAttribute(TiXmlUtil::getChildElement(element, "Angle", true),
-                            TiXmlUtil::ATTRIBUTE_TYPE_VECTOR2, values.angle);
-    TiXmlUtil::setAttribute(TiXmlUtil::getChildElement(element, "Offset", true),
-                            TiXmlUtil::ATTRIBUTE_TYPE_VECTOR3, values.offset);
-    TiXmlElement* size = TiXmlUtil::getChildElement(element, "Size", true);
-    section::setFloatAttribute(size, "width", values.width);
-    section::setFloatAttribute(size, "height", values.height);
+bool DisplaySettings::writeDisplay(TiXmlElement* element, const DisplayData& display) {
+    section::ElementWriter out(element);
+    out.integer("id", display.id).text("name", display.name);
+    const bool angle = section::writeRealsChild(out, "Angle", section::VECTOR_NAMES, display.angle, 2);
+    const bool offset = section::writeRealsChild(out, "Offset", section::VECTOR_NAMES, display.offset, 3);
+    section::ElementWriter size(out.child("Size"));
+    size.real("width", display.width).real("height", display.height);
+    return angle && offset && size.done() && out.done();
 }
 
 void DisplaySettings::readDisplayEdid(TiXmlElement* element,

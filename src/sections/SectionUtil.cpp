@@ -60,14 +60,78 @@ void readPose(const TiXmlElement* owner, float position[3], float rotation[9]) {
                             TiXmlUtil::ATTRIBUTE_TYPE_MATRIX3X3, rotation);
 }
 
-void writePose(TiXmlElement* owner, const float position[3], const float rotation[9]) {
-    if (!owner) return;
-    float p[3];
-    float r[9];
-    for (int i = 0; i < 3; ++i) p[i] = position[i];
-    for (int i = 0; i < 9; ++i) r[i] = rotation[i];
-    TiXmlUtil::setAttribute(appendElement(owner, "Position"), TiXmlUtil::ATTRIBUTE_TYPE_VECTOR3, p);
-    TiXmlUtil::setAttribute(appendElement(owner, "Rotation"), TiXmlUtil::ATTRIBUTE_TYPE_MATRIX3X3, r);
+const char* const VECTOR_NAMES[4] = {"x", "y", "z", "w"};
+const char* const MATRIX3_NAMES[9] = {"m00", "m01", "m02", "m10", "m11", "m12", "m20", "m21", "m22"};
+
+ElementWriter::ElementWriter(TiXmlElement* element)
+    : element_(element), fresh_(!element || (!element->FirstAttribute() && !element->FirstChild())) {
+    if (!fresh_) {
+        nextAttribute_ = element->FirstAttribute();
+        nextChild_ = element->FirstChild();
+    }
+}
+
+TiXmlAttribute* ElementWriter::inPlace(const char* name) {
+    if (nextAttribute_ && std::strcmp(nextAttribute_->Name(), name) == 0) {
+        TiXmlAttribute* attribute = nextAttribute_;
+        nextAttribute_ = nextAttribute_->Next();
+        return attribute;
+    }
+    stopped_ = true;
+    return nullptr;
+}
+
+ElementWriter& ElementWriter::text(const char* name, const char* value) {
+    if (!element_ || stopped_) return *this;
+    if (fresh_) element_->SetAttribute(name, value);
+    else if (TiXmlAttribute* attribute = inPlace(name)) attribute->SetValue(value);
+    return *this;
+}
+
+ElementWriter& ElementWriter::integer(const char* name, int value) {
+    if (!element_ || stopped_) return *this;
+    if (fresh_) element_->SetAttribute(name, value);
+    else if (TiXmlAttribute* attribute = inPlace(name)) attribute->SetIntValue(value);  // "%d" too
+    return *this;
+}
+
+ElementWriter& ElementWriter::real(const char* name, float value) {
+    if (!element_ || stopped_) return *this;
+    return text(name, formatFloat(value).c_str());
+}
+
+ElementWriter& ElementWriter::reals(const char* const* names, const float* values,
+                                    std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) real(names[i], values[i]);
+    return *this;
+}
+
+TiXmlElement* ElementWriter::child(const char* name) {
+    if (!element_ || stopped_) return nullptr;
+    if (fresh_) return appendElement(element_, name);
+    TiXmlElement* child = nextChild_ ? nextChild_->ToElement() : nullptr;
+    if (!child || std::strcmp(child->Value(), name) != 0) {
+        stopped_ = true;
+        return nullptr;
+    }
+    nextChild_ = nextChild_->NextSibling();
+    return child;
+}
+
+bool ElementWriter::done() const {
+    return !element_ || fresh_ || (!stopped_ && !nextAttribute_ && !nextChild_);
+}
+
+bool writeRealsChild(ElementWriter& owner, const char* child, const char* const* names,
+                     const float* values, std::size_t count) {
+    ElementWriter out(owner.child(child));
+    out.reals(names, values, count);
+    return out.done();
+}
+
+bool writePose(ElementWriter& owner, const float position[3], const float rotation[9]) {
+    const bool position_ok = writeRealsChild(owner, "Position", VECTOR_NAMES, position, 3);
+    return writeRealsChild(owner, "Rotation", MATRIX3_NAMES, rotation, 9) && position_ok;
 }
 
 bool textMatches(const char* text, const char* tableText, TextCase rule) {

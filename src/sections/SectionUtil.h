@@ -9,10 +9,9 @@
 #include <initializer_list>
 #include <string>
 
-#include <tervox/SettingsError.h>
+#include <tinyxml.h>
 
-class TiXmlDocument;
-class TiXmlElement;
+#include <tervox/SettingsError.h>
 
 namespace tervox {
 namespace internal {
@@ -46,8 +45,67 @@ bool getTextAttribute(const TiXmlElement* element, const char* name, std::string
 // whatever is missing reads as those.
 void readPose(const TiXmlElement* owner, float position[3], float rotation[9]);
 
-// Appends new children "Position" and "Rotation" to `owner` holding the pose.
-void writePose(TiXmlElement* owner, const float position[3], const float rotation[9]);
+// Writes one element in a fixed form: its attributes, then its child elements, each in a
+// fixed order. A fresh element (no attributes, no children) is built in that form. An
+// element that already holds exactly that form, as an earlier save left it, gets its
+// values set in place, which costs no allocation and no lookup by name. An element that
+// holds anything else (another attribute or child, one more or one less, a comment, a
+// text) stops the writer: done() is false, and the caller replaces the element with a
+// fresh one. A fresh element and one written in place print the same bytes.
+class ElementWriter {
+public:
+    // A null element: every call does nothing, and done() is true.
+    explicit ElementWriter(TiXmlElement* element);
+    ElementWriter(const ElementWriter&) = delete;
+    ElementWriter& operator=(const ElementWriter&) = delete;
+
+    // The next attribute: a text, an integer ("%d") or a float in the file's "%f" form.
+    ElementWriter& text(const char* name, const char* value);
+    ElementWriter& integer(const char* name, int value);
+    ElementWriter& real(const char* name, float value);
+    // `count` float attributes named by `names`, in that order.
+    ElementWriter& reals(const char* const* names, const float* values, std::size_t count);
+
+    // The next child element, `name`: appended to a fresh element, or the next child of
+    // one written before. Null (and the writer stopped) when that child is not there.
+    TiXmlElement* child(const char* name);
+
+    // Whether the element took the form: a fresh one always; one written before when every
+    // attribute and child was where the form has it, and nothing follows them.
+    bool done() const;
+
+private:
+    // The next attribute of an element written before, when it is `name` (the writer
+    // moves past it); otherwise null, and the writer stops.
+    TiXmlAttribute* inPlace(const char* name);
+
+    TiXmlElement* element_;
+    bool fresh_;
+    bool stopped_ = false;
+    TiXmlAttribute* nextAttribute_ = nullptr;
+    TiXmlNode* nextChild_ = nullptr;
+};
+
+// The names of a vector's components ("x", "y", "z") and of a 3 by 3 matrix, row by row
+// ("m00" ... "m22").
+extern const char* const VECTOR_NAMES[4];
+extern const char* const MATRIX3_NAMES[9];
+
+// A child of `count` float attributes (a vector or a matrix) and nothing else.
+bool writeRealsChild(ElementWriter& owner, const char* child, const char* const* names,
+                     const float* values, std::size_t count);
+
+// Writes `count` records as the children `name` of `list`, in order, through
+// `write(element, index)`, which writes record `index` into `element` with an
+// ElementWriter and returns its done(). The leading children that take their record's form
+// are written in place; from the first that does not, every child is removed and the
+// remaining records are appended afresh. `list` then holds exactly what emptying it and
+// appending every record anew would leave, in far less time when nothing moved.
+template <typename Write>
+void writeRecords(TiXmlElement* list, const char* name, std::size_t count, Write write);
+
+// The children "Position" and "Rotation" of `owner`, holding the pose.
+bool writePose(ElementWriter& owner, const float position[3], const float rotation[9]);
 
 // Sets a pose to position 0, 0, 0 and the identity rotation.
 void resetPose(float position[3], float rotation[9]);
@@ -92,6 +150,23 @@ bool saveDocument(TiXmlDocument* document, SettingsError& error);
 // What a section's load() returns when the file has no element for it: false, with
 // `error` naming the element path (e.g. "Settings/User").
 bool noSection(SettingsError& error, const char* path);
+
+template <typename Write>
+void writeRecords(TiXmlElement* list, const char* name, std::size_t count, Write write) {
+    if (!list) return;
+    TiXmlNode* child = list->FirstChild();
+    std::size_t index = 0;
+    for (; index < count && child; ++index, child = child->NextSibling()) {
+        TiXmlElement* element = child->ToElement();
+        if (!element || std::strcmp(element->Value(), name) != 0 || !write(element, index)) break;
+    }
+    while (child) {
+        TiXmlNode* next = child->NextSibling();
+        list->RemoveChild(child);
+        child = next;
+    }
+    for (; index < count; ++index) write(appendElement(list, name), index);
+}
 
 }  // namespace section
 }  // namespace internal

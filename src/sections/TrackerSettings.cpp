@@ -10,6 +10,7 @@
 
 #include <tervox/TiXmlUtil.h>
 
+#include "sections/RecordIndex.h"
 #include "sections/SectionUtil.h"
 
 namespace tervox {
@@ -30,6 +31,8 @@ const section::EnumText<TrackerSettings::TrackerTargetType> TARGET_TYPE_TEXTS[] 
 
 const int DEFAULT_TARGET_COUNT = 3;
 
+std::string nameOf(const TrackerSettings::TrackerDeviceInfo& device) { return device.getName(); }
+
 bool isDefaultSlot(TrackerSettings::TrackerTargetType type) {
     return type >= 0 && type < DEFAULT_TARGET_COUNT;
 }
@@ -45,12 +48,12 @@ void readRecordPose(const TiXmlElement* owner, Record& record) {
 }
 
 template <typename Record>
-void writeRecordPose(TiXmlElement* owner, const Record& record) {
+bool writeRecordPose(section::ElementWriter& owner, const Record& record) {
     float position[3];
     float rotation[9];
     record.getPosition(position);
     record.getRotation(rotation);
-    section::writePose(owner, position, rotation);
+    return section::writePose(owner, position, rotation);
 }
 
 }  // namespace
@@ -85,6 +88,7 @@ bool TrackerSettings::load() {
             devices.push_back(std::move(device));
         }
     }
+    section::firstPositions(devicePositions, devicePositionsStale, devices, nameOf).rebuild();
     lastError.clear();
     dirty = false;
     return true;
@@ -102,9 +106,9 @@ bool TrackerSettings::save() {
     writeDefaultTrackerTargets(defaults);
 
     TiXmlElement* list = TiXmlUtil::getChildElement(tracker, "Devices", true);
-    section::removeChildren(list);
-    for (const TrackerDeviceInfo& device : devices)
-        writeTrackerDevice(section::appendElement(list, "Device"), device);
+    section::writeRecords(list, "Device", devices.size(), [this](TiXmlElement* element, std::size_t i) {
+        return writeTrackerDevice(element, devices[i]);
+    });
 
     if (!section::saveDocument(document, lastError)) return false;
     dirty = false;
@@ -143,6 +147,7 @@ bool TrackerSettings::getDevice(const char* name, TrackerDeviceInfo& device) con
 
 bool TrackerSettings::addDevice(const TrackerDeviceInfo& device) {
     devices.push_back(device);
+    section::firstPositions(devicePositions, devicePositionsStale, devices, nameOf).appended();
     dirty = true;
     return true;
 }
@@ -155,6 +160,7 @@ bool TrackerSettings::updateDevice(const char* name, const TrackerDeviceInfo&) {
 
 bool TrackerSettings::removeDeviceByIndex(unsigned int index) {
     if (index >= devices.size()) return false;
+    section::firstPositions(devicePositions, devicePositionsStale, devices, nameOf).erasing(index);
     devices.erase(devices.begin() + index);
     dirty = true;
     return true;
@@ -167,6 +173,8 @@ bool TrackerSettings::removeDevice(const char* name) {
 
 bool TrackerSettings::setDeviceByIndex(unsigned int index, const TrackerDeviceInfo& device) {
     if (index >= devices.size()) return false;
+    section::firstPositions(devicePositions, devicePositionsStale, devices, nameOf)
+        .replacing(index, device.getName());
     devices[index] = device;
     dirty = true;
     return true;
@@ -174,9 +182,8 @@ bool TrackerSettings::setDeviceByIndex(unsigned int index, const TrackerDeviceIn
 
 int TrackerSettings::findDeviceIndex(const char* name) const {
     if (!name) return -1;
-    for (std::size_t i = 0; i < devices.size(); ++i)
-        if (std::strcmp(devices[i].getName(), name) == 0) return static_cast<int>(i);
-    return -1;
+    return static_cast<int>(
+        section::firstPositions(devicePositions, devicePositionsStale, devices, nameOf).find(name));
 }
 
 // "Default"/"Target": type, name, device_name. Only the three type texts name a slot.
@@ -225,16 +232,16 @@ void TrackerSettings::readTrackerDevice(TiXmlElement* element, TrackerDeviceInfo
     }
 }
 
-void TrackerSettings::writeTrackerDevice(TiXmlElement* element,
+bool TrackerSettings::writeTrackerDevice(TiXmlElement* element,
                                          const TrackerDeviceInfo& device) const {
-    if (!element) return;
-    element->SetAttribute("name", device.getName());
-    writeRecordPose(element, device);
+    section::ElementWriter out(element);
+    out.text("name", device.getName());
+    bool ok = writeRecordPose(out, device);
     for (TrackerPluginPlatform platform : {TRACKER_PLUGIN_PLATFORM_WIN32, TRACKER_PLUGIN_PLATFORM_WIN64})
-        writeTrackerPlugin(section::appendElement(element, "Plugin"),
-                           device.getTrackerPluginInfo(platform));
+        ok = writeTrackerPlugin(out.child("Plugin"), device.getTrackerPluginInfo(platform)) && ok;
     for (unsigned int i = 0; i < device.getNumTrackerTargetInfos(); ++i)
-        writeTrackerTarget(section::appendElement(element, "Target"), device.getTrackerTargetInfo(i));
+        ok = writeTrackerTarget(out.child("Target"), device.getTrackerTargetInfo(i)) && ok;
+    return ok && out.done();
 }
 
 // "Plugin": platform, debug_name, release_name.
@@ -246,12 +253,13 @@ void TrackerSettings::readTrackerPlugin(TiXmlElement* element, TrackerPluginInfo
     if (section::getTextAttribute(element, "release_name", text)) plugin.setReleaseName(text.c_str());
 }
 
-void TrackerSettings::writeTrackerPlugin(TiXmlElement* element,
+bool TrackerSettings::writeTrackerPlugin(TiXmlElement* element,
                                          const TrackerPluginInfo& plugin) const {
-    if (!element) return;
-    element->SetAttribute("platform", convertPluginPlatformToString(plugin.getPlatform()));
-    element->SetAttribute("debug_name", plugin.getDebugName());
-    element->SetAttribute("release_name", plugin.getReleaseName());
+    section::ElementWriter out(element);
+    out.text("platform", convertPluginPlatformToString(plugin.getPlatform()))
+        .text("debug_name", plugin.getDebugName())
+        .text("release_name", plugin.getReleaseName());
+    return out.done();
 }
 
 // "Device"/"Target": name, id, type; children "Position", "Rotation". No device name.
@@ -266,13 +274,14 @@ void TrackerSettings::readTrackerTarget(TiXmlElement* element, TrackerTargetInfo
     readRecordPose(element, target);
 }
 
-void TrackerSettings::writeTrackerTarget(TiXmlElement* element,
+bool TrackerSettings::writeTrackerTarget(TiXmlElement* element,
                                          const TrackerTargetInfo& target) const {
-    if (!element) return;
-    element->SetAttribute("name", target.getName());
-    element->SetAttribute("id", target.getId());
-    element->SetAttribute("type", convertTargetTypeToString(target.getType()));
-    writeRecordPose(element, target);
+    section::ElementWriter out(element);
+    out.text("name", target.getName())
+        .integer("id", target.getId())
+        .text("type", convertTargetTypeToString(target.getType()));
+    const bool pose = writeRecordPose(out, target);
+    return pose && out.done();
 }
 
 const char* TrackerSettings::convertPluginPlatformToString(TrackerPluginPlatform platform) {

@@ -1,0 +1,443 @@
+"""The settings file of the stereoscopic display system, by key, for Python hosts.
+
+    import tervox_settings
+
+    with tervox_settings.Settings() as settings:      # the file a host loads
+        settings["user.ipd"] = 0.064                  # typed; refused values raise
+        settings.save()
+
+Keys are those of `tervox-settings show`: "user.ipd", "display.display[1].offset",
+"tracker.device[0].target[2].rotation". Values come as Python types: bool, int, float,
+str (texts and choices), tuples of floats for vectors, and for matrices a tuple of three
+rows of three floats.
+
+Errors raise exceptions that are also built-in ones, so either can be caught:
+UnknownKeyError (a KeyError), WrongTypeError (a TypeError), RefusedValueError and
+ImplausibleValueError (ValueErrors; `set(key, value, force=True)` stores an implausible
+value), UnreadableFileError and BusyError (OSErrors), all SettingsErrors.
+
+A Settings object is used by one thread at a time; separate objects may be used by
+separate threads. The module works with the shared library through its C functions; the
+environment variable TERVOX_SETTINGS_LIBRARY names another copy of it.
+"""
+
+import collections
+import ctypes
+import ctypes.util
+import numbers
+import os
+
+__all__ = [
+    "Settings", "KeyDescription", "SettingsError", "UnknownKeyError", "WrongTypeError",
+    "RefusedValueError", "ImplausibleValueError", "UnreadableFileError", "BusyError",
+]
+
+API_VERSION = 1
+
+
+class SettingsError(Exception):
+    """A failure of the settings library; `code` is its TVX_ERROR_ code."""
+
+    def __init__(self, message, code=None):
+        super().__init__(message)
+        self.code = code
+
+    def __str__(self):
+        return str(self.args[0]) if self.args else ""
+
+
+class UnknownKeyError(SettingsError, KeyError):
+    """No such key, or no record at that index."""
+
+
+class WrongTypeError(SettingsError, TypeError):
+    """The value is not of the key's type."""
+
+
+class RefusedValueError(SettingsError, ValueError):
+    """Outside the allowed values, not storable in the file, read-only or refused."""
+
+
+class ImplausibleValueError(RefusedValueError):
+    """Allowed, but outside the plausible range: set it with force=True to store it."""
+
+
+class UnreadableFileError(SettingsError, OSError):
+    """The file cannot be read or written."""
+
+
+class BusyError(UnreadableFileError):
+    """Another program holds the file: try again."""
+
+
+_OK, _INVALID, _UNKNOWN, _WRONG_TYPE, _REFUSED, _IMPLAUSIBLE, _TOO_SMALL, _IO, _BUSY, _NO_MEMORY = (
+    0, -1, -2, -3, -4, -5, -6, -7, -8, -9)
+_EXCEPTIONS = {
+    _INVALID: WrongTypeError, _UNKNOWN: UnknownKeyError, _WRONG_TYPE: WrongTypeError,
+    _REFUSED: RefusedValueError, _IMPLAUSIBLE: ImplausibleValueError, _IO: UnreadableFileError,
+    _BUSY: BusyError,
+}
+_TYPES = ("bool", "int", "float", "text", "choice", "vector", "matrix")
+
+
+class _Description(ctypes.Structure):
+    _fields_ = [
+        ("size", ctypes.c_size_t), ("pattern", ctypes.c_char_p), ("type", ctypes.c_int),
+        ("components", ctypes.c_uint), ("unit", ctypes.c_char_p),
+        ("default_value", ctypes.c_char_p), ("allowed", ctypes.c_char_p),
+        ("has_range", ctypes.c_int), ("minimum", ctypes.c_double), ("maximum", ctypes.c_double),
+        ("has_plausible_range", ctypes.c_int), ("plausible_minimum", ctypes.c_double),
+        ("plausible_maximum", ctypes.c_double), ("choice_count", ctypes.c_uint),
+        ("choices", ctypes.POINTER(ctypes.c_char_p)), ("max_length", ctypes.c_uint),
+        ("read_only", ctypes.c_int), ("description", ctypes.c_char_p),
+    ]
+
+
+KeyDescription = collections.namedtuple("KeyDescription", [
+    "pattern", "type", "components", "unit", "default", "allowed", "minimum", "maximum",
+    "plausible_minimum", "plausible_maximum", "choices", "max_length", "read_only",
+    "description"])
+KeyDescription.__doc__ = """What a key holds. `type` is one of "bool", "int", "float",
+"text", "choice", "vector", "matrix"; `default` is in the text form; a bound without a
+range, and `max_length` without a limit, are None."""
+
+
+def _library_candidates():
+    named = os.environ.get("TERVOX_SETTINGS_LIBRARY")
+    if named:
+        yield named
+    try:
+        from . import _location
+        yield os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), _location.LIBRARY))
+    except ImportError:
+        pass
+    yield "libtervox-settings.dll" if os.name == "nt" else "libtervox-settings.so.1"
+    found = ctypes.util.find_library("tervox-settings")
+    if found:
+        yield found
+
+
+def _load_library():
+    tried = []
+    for name in _library_candidates():
+        try:
+            library = ctypes.CDLL(name)
+        except OSError as error:
+            tried.append("%s (%s)" % (name, error))
+            continue
+        if not hasattr(library, "tvx_settings_api_version"):
+            tried.append("%s (not the settings library)" % name)
+            continue
+        if library.tvx_settings_api_version() < API_VERSION:
+            tried.append("%s (version %d; this module needs %d)" % (
+                name, library.tvx_settings_api_version(), API_VERSION))
+            continue
+        return library
+    raise ImportError("tervox_settings: cannot load the settings library: " + "; ".join(tried))
+
+
+_lib = _load_library()
+_handle_t = ctypes.c_void_p
+_str = ctypes.c_char_p
+for _name, _result, _arguments in [
+        ("open", _handle_t, [_str]),
+        ("close", None, [_handle_t]),
+        ("last_error", ctypes.c_int, [_handle_t]),
+        ("error", _str, [_handle_t]),
+        ("needed_size", ctypes.c_size_t, [_handle_t]),
+        ("file_path", ctypes.c_int, [_handle_t, ctypes.c_char_p, ctypes.c_size_t]),
+        ("get", ctypes.c_int, [_handle_t, _str, ctypes.c_char_p, ctypes.c_size_t]),
+        ("get_bool", ctypes.c_int, [_handle_t, _str, ctypes.POINTER(ctypes.c_int)]),
+        ("get_int", ctypes.c_int, [_handle_t, _str, ctypes.POINTER(ctypes.c_int)]),
+        ("get_double", ctypes.c_int, [_handle_t, _str, ctypes.POINTER(ctypes.c_double)]),
+        ("set", ctypes.c_int, [_handle_t, _str, _str]),
+        ("set_forced", ctypes.c_int, [_handle_t, _str, _str]),
+        ("set_bool", ctypes.c_int, [_handle_t, _str, ctypes.c_int]),
+        ("set_int", ctypes.c_int, [_handle_t, _str, ctypes.c_int]),
+        ("set_double", ctypes.c_int, [_handle_t, _str, ctypes.c_double]),
+        ("reset", ctypes.c_int, [_handle_t, _str]),
+        ("is_changed", ctypes.c_int, [_handle_t, ctypes.POINTER(ctypes.c_int)]),
+        ("save", ctypes.c_int, [_handle_t]),
+        ("key_count", ctypes.c_int, [_handle_t, _str, ctypes.POINTER(ctypes.c_size_t)]),
+        ("key_name", ctypes.c_int, [_handle_t, ctypes.c_size_t, ctypes.c_char_p, ctypes.c_size_t]),
+        ("describe", ctypes.c_int, [_handle_t, _str, ctypes.POINTER(_Description)]),
+        ("record_count", ctypes.c_int, [_handle_t, _str, ctypes.POINTER(ctypes.c_size_t)]),
+        ("add_record", ctypes.c_int, [_handle_t, _str, _str, ctypes.POINTER(ctypes.c_size_t)]),
+        ("remove_record", ctypes.c_int, [_handle_t, _str]),
+]:
+    _function = getattr(_lib, "tvx_settings_" + _name)
+    _function.restype = _result
+    _function.argtypes = _arguments
+
+
+def _encode(text, what="key"):
+    if not isinstance(text, str):
+        raise WrongTypeError("%s must be a str, not %s" % (what, type(text).__name__), _INVALID)
+    return text.encode("utf-8", "surrogateescape")
+
+
+def _decode(raw):
+    return raw.decode("utf-8", "surrogateescape") if raw is not None else None
+
+
+def _parse_floats(text):
+    rows = tuple(tuple(float(n) for n in row.split(",")) for row in text.strip().strip("()").split(";"))
+    return rows if len(rows) > 1 else rows[0]
+
+
+def _format_number(value):
+    return repr(float(value))
+
+
+class Settings:
+    """One settings file. `path` None: the file a host finds at its locations.
+
+    Raises UnreadableFileError (an OSError) when the file cannot be read. Changes reach
+    the file with save(); close() (or the end of a `with` block) saves nothing."""
+
+    def __init__(self, path=None):
+        self._handle = None
+        raw = None if path is None else os.fsencode(path)
+        handle = _lib.tvx_settings_open(raw)
+        if not handle:
+            raise MemoryError("tervox_settings: out of memory")
+        code = _lib.tvx_settings_last_error(handle)
+        if code != _OK:
+            message = _decode(_lib.tvx_settings_error(handle))
+            _lib.tvx_settings_close(handle)
+            raise _EXCEPTIONS.get(code, UnreadableFileError)(message, code)
+        self._handle = handle
+
+    # Lifetime.
+    def close(self):
+        """Frees the object without saving. Later calls raise ValueError."""
+        if self._handle:
+            _lib.tvx_settings_close(self._handle)
+            self._handle = None
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+        return False
+
+    def __del__(self):
+        self.close()
+
+    def _h(self):
+        if not self._handle:
+            raise ValueError("tervox_settings: the settings are closed")
+        return self._handle
+
+    def _check(self, code):
+        if code == _OK:
+            return
+        message = _decode(_lib.tvx_settings_error(self._handle))
+        if code == _NO_MEMORY:
+            raise MemoryError(message)
+        raise _EXCEPTIONS.get(code, SettingsError)(message, code)
+
+    def _text(self, call, *arguments):
+        size = 256
+        while True:
+            buffer = ctypes.create_string_buffer(size)
+            code = call(self._h(), *arguments, buffer, size)
+            if code == _TOO_SMALL:
+                size = _lib.tvx_settings_needed_size(self._handle)
+                continue
+            self._check(code)
+            return _decode(buffer.value)
+
+    # Values.
+    @property
+    def path(self):
+        """The path of the file these settings read and save."""
+        return self._text(_lib.tvx_settings_file_path)
+
+    def get_text(self, key):
+        """The value of `key` in its text form, as `tervox-settings get` prints it."""
+        return self._text(_lib.tvx_settings_get, _encode(key))
+
+    def __getitem__(self, key):
+        kind = self.describe(key).type
+        raw = _encode(key)
+        if kind == "bool":
+            value = ctypes.c_int()
+            self._check(_lib.tvx_settings_get_bool(self._h(), raw, ctypes.byref(value)))
+            return bool(value.value)
+        if kind == "int":
+            value = ctypes.c_int()
+            self._check(_lib.tvx_settings_get_int(self._h(), raw, ctypes.byref(value)))
+            return value.value
+        if kind == "float":
+            value = ctypes.c_double()
+            self._check(_lib.tvx_settings_get_double(self._h(), raw, ctypes.byref(value)))
+            return value.value
+        text = self.get_text(key)
+        return _parse_floats(text) if kind in ("vector", "matrix") else text
+
+    def get(self, key, default=None):
+        """The typed value of `key`, or `default` for an unknown key."""
+        try:
+            return self[key]
+        except UnknownKeyError:
+            return default
+
+    def __setitem__(self, key, value):
+        self.set(key, value)
+
+    def set(self, key, value, force=False):
+        """Changes `key` to `value`, a Python value of the key's type (an int is taken
+        for a float). Raises WrongTypeError, RefusedValueError or ImplausibleValueError
+        (unless `force`) with nothing changed."""
+        description = self.describe(key)
+        text = self._text_form(key, description, value)
+        raw = _encode(key)
+        if force or description.type not in ("bool", "int", "float"):
+            self.set_text(key, text, force)
+        elif description.type == "bool":
+            self._check(_lib.tvx_settings_set_bool(self._h(), raw, 1 if value else 0))
+        elif description.type == "int":
+            if not -2 ** 31 <= value < 2 ** 31:
+                raise RefusedValueError("%s: %d is outside the range of a 32-bit whole number" % (key, value),
+                                        _REFUSED)
+            self._check(_lib.tvx_settings_set_int(self._h(), raw, int(value)))
+        else:
+            self._check(_lib.tvx_settings_set_double(self._h(), raw, float(value)))
+
+    def set_text(self, key, text, force=False):
+        """Changes `key` from its text form ("true", "0.064", "(0, 0.1, 0.2)")."""
+        call = _lib.tvx_settings_set_forced if force else _lib.tvx_settings_set
+        self._check(call(self._h(), _encode(key), _encode(text, "value")))
+
+    @staticmethod
+    def _text_form(key, description, value):
+        kind = description.type
+
+        def wrong(expected):
+            return WrongTypeError("%s takes %s, not %s" % (key, expected, type(value).__name__), _WRONG_TYPE)
+
+        if kind == "bool":
+            if not isinstance(value, bool):
+                raise wrong("a bool")
+            return "true" if value else "false"
+        if kind == "int":
+            if isinstance(value, bool) or not isinstance(value, numbers.Integral):
+                raise wrong("an int")
+            return str(int(value))
+        if kind == "float":
+            if isinstance(value, bool) or not isinstance(value, numbers.Real):
+                raise wrong("a float")
+            return _format_number(value)
+        if kind in ("text", "choice"):
+            if not isinstance(value, str):
+                raise wrong("a str")
+            return value
+        numbers_given = Settings._flatten(value)
+        if numbers_given is None or len(numbers_given) != description.components:
+            raise wrong("a sequence of %d numbers" % description.components)
+        texts = [_format_number(n) for n in numbers_given]
+        if kind == "matrix":
+            return "(" + "; ".join(", ".join(texts[r * 3:r * 3 + 3]) for r in range(3)) + ")"
+        return "(" + ", ".join(texts) + ")"
+
+    @staticmethod
+    def _flatten(value):
+        if isinstance(value, (str, bytes)):
+            return None
+        try:
+            items = list(value)
+        except TypeError:
+            return None
+        flat = []
+        for item in items:
+            if isinstance(item, numbers.Real) and not isinstance(item, bool):
+                flat.append(item)
+            elif not isinstance(item, (str, bytes)) and hasattr(item, "__iter__"):
+                row = Settings._flatten(item)
+                if row is None:
+                    return None
+                flat.extend(row)
+            else:
+                return None
+        return flat
+
+    def reset(self, key):
+        """Puts the default back: of a value, a record, a group or a section."""
+        self._check(_lib.tvx_settings_reset(self._h(), _encode(key)))
+
+    @property
+    def changed(self):
+        """Whether there are changes not yet saved."""
+        flag = ctypes.c_int()
+        self._check(_lib.tvx_settings_is_changed(self._h(), ctypes.byref(flag)))
+        return bool(flag.value)
+
+    def save(self):
+        """Saves what changed. Raises BusyError or UnreadableFileError when the file
+        cannot be written; the old file then stays as it was."""
+        self._check(_lib.tvx_settings_save(self._h()))
+
+    # Keys.
+    def keys(self, prefix=None):
+        """The value keys (below `prefix`: a section, group, list or record), in the
+        order of the file."""
+        count = ctypes.c_size_t()
+        self._check(_lib.tvx_settings_key_count(
+            self._h(), None if prefix is None else _encode(prefix, "prefix"), ctypes.byref(count)))
+        return [self._text(_lib.tvx_settings_key_name, ctypes.c_size_t(i)) for i in range(count.value)]
+
+    def __iter__(self):
+        return iter(self.keys())
+
+    def __len__(self):
+        return len(self.keys())
+
+    def __contains__(self, key):
+        try:
+            self.describe(key)
+        except (UnknownKeyError, WrongTypeError):
+            return False
+        return True
+
+    def describe(self, key):
+        """The KeyDescription of a key ("user.ipd", "display.display[0].offset") or of a
+        pattern ("display.display[N].offset")."""
+        found = _Description()
+        found.size = ctypes.sizeof(_Description)
+        self._check(_lib.tvx_settings_describe(self._h(), _encode(key), ctypes.byref(found)))
+        return KeyDescription(
+            pattern=_decode(found.pattern), type=_TYPES[found.type], components=found.components,
+            unit=_decode(found.unit), default=_decode(found.default_value),
+            allowed=_decode(found.allowed),
+            minimum=found.minimum if found.has_range else None,
+            maximum=found.maximum if found.has_range else None,
+            plausible_minimum=found.plausible_minimum if found.has_plausible_range else None,
+            plausible_maximum=found.plausible_maximum if found.has_plausible_range else None,
+            choices=tuple(_decode(found.choices[i]) for i in range(found.choice_count)),
+            max_length=found.max_length or None, read_only=bool(found.read_only),
+            description=_decode(found.description))
+
+    def to_dict(self, prefix=None):
+        """Every value (below `prefix`) by key, typed."""
+        return {key: self[key] for key in self.keys(prefix)}
+
+    # Lists.
+    def record_count(self, list_key):
+        """The number of records of a list ("display.display")."""
+        count = ctypes.c_size_t()
+        self._check(_lib.tvx_settings_record_count(self._h(), _encode(list_key, "list"), ctypes.byref(count)))
+        return count.value
+
+    def add_record(self, list_key, key_value=None):
+        """Appends a record, its key field from `key_value` (text form; None for the
+        default); returns its index."""
+        index = ctypes.c_size_t()
+        raw = None if key_value is None else _encode(key_value, "key_value")
+        self._check(_lib.tvx_settings_add_record(self._h(), _encode(list_key, "list"), raw, ctypes.byref(index)))
+        return index.value
+
+    def remove_record(self, record):
+        """Removes a record ("display.display[1]"); later records move up one place."""
+        self._check(_lib.tvx_settings_remove_record(self._h(), _encode(record, "record")))

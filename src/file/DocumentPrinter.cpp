@@ -1,0 +1,289 @@
+// The printer follows TinyXML's Print methods (TiXmlDocument, TiXmlElement, TiXmlText,
+// TiXmlComment, TiXmlUnknown, TiXmlDeclaration, TiXmlAttribute and EncodeString) byte for
+// byte, with a loop over the tree where TinyXML recurses. Where TinyXML prints a text with
+// "%s", it stops at the text's first NUL byte; where it encodes a text, it encodes the
+// whole string. Both are kept.
+#include "file/DocumentPrinter.h"
+
+#include <tinyxml.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+namespace tervox {
+namespace internal {
+
+namespace {
+
+// TinyXML keeps two things the printer needs without an accessor: whether the document
+// was read with a UTF-8 byte-order mark (written back in front of the text), and a
+// declaration's values as whole strings. Naming a private member is allowed in an
+// explicit instantiation; the friend function defined there hands the member pointer on.
+template <typename Tag, typename Tag::Type Member>
+struct MemberOf {
+    friend typename Tag::Type memberPointer(Tag) { return Member; }
+};
+
+struct ByteOrderMark {
+    using Type = bool TiXmlDocument::*;
+    friend Type memberPointer(ByteOrderMark);
+};
+struct DeclarationVersion {
+    using Type = TIXML_STRING TiXmlDeclaration::*;
+    friend Type memberPointer(DeclarationVersion);
+};
+struct DeclarationEncoding {
+    using Type = TIXML_STRING TiXmlDeclaration::*;
+    friend Type memberPointer(DeclarationEncoding);
+};
+struct DeclarationStandalone {
+    using Type = TIXML_STRING TiXmlDeclaration::*;
+    friend Type memberPointer(DeclarationStandalone);
+};
+
+template struct MemberOf<ByteOrderMark, &TiXmlDocument::useMicrosoftBOM>;
+template struct MemberOf<DeclarationVersion, &TiXmlDeclaration::version>;
+template struct MemberOf<DeclarationEncoding, &TiXmlDeclaration::encoding>;
+template struct MemberOf<DeclarationStandalone, &TiXmlDeclaration::standalone>;
+
+// Bytes EncodeString writes as they are: everything but '&', '<', '>', '"', '\'' and the
+// bytes below 32.
+struct PlainBytes {
+    bool plain[256];
+    PlainBytes() {
+        for (int c = 0; c < 256; ++c) plain[c] = c >= 32;
+        for (unsigned char c : {'&', '<', '>', '"', '\''}) plain[c] = false;
+    }
+};
+
+const PlainBytes PLAIN;
+
+class Printer {
+public:
+    Printer(ByteSink& sink, std::size_t bufferSize)
+        : sink_(sink), size_(std::max<std::size_t>(bufferSize, 64)),
+          buffer_(new char[size_]), next_(buffer_.get()), end_(buffer_.get() + size_) {}
+
+    bool document(const TiXmlDocument& document) {
+        if (document.*memberPointer(ByteOrderMark())) put("\xEF\xBB\xBF", 3);
+        // TiXmlDocument::Print: each top-level node at depth 0, then a line end. An
+        // element printed across lines is entered: its children follow at depth + 1, and
+        // its end tag is printed when the last of them is done.
+        const TiXmlNode* node = document.FirstChild();
+        int depth = 0;
+        while (node && ok_) {
+            if (open(node, depth)) {
+                node = node->FirstChild();
+                ++depth;
+                if (!node->ToText()) put('\n');
+                continue;
+            }
+            for (;;) {
+                if (depth == 0) {
+                    put('\n');
+                    node = node->NextSibling();
+                    break;
+                }
+                if (const TiXmlNode* next = node->NextSibling()) {
+                    if (!next->ToText()) put('\n');
+                    node = next;
+                    break;
+                }
+                node = node->Parent();
+                --depth;
+                put('\n');
+                indent(depth);
+                endTag(*node);
+            }
+        }
+        return flush();
+    }
+
+private:
+    // Prints `node` at `depth`; for an element whose children go on lines of their own,
+    // only up to its start tag's ">", and the result is true.
+    bool open(const TiXmlNode* node, int depth) {
+        switch (node->Type()) {
+        case TiXmlNode::TINYXML_ELEMENT:
+            return element(*node->ToElement(), depth);
+        case TiXmlNode::TINYXML_TEXT:
+            text(*node->ToText(), depth);
+            return false;
+        case TiXmlNode::TINYXML_COMMENT:
+            indent(depth);
+            put("<!--", 4);
+            putUntilNul(node->Value());
+            put("-->", 3);
+            return false;
+        case TiXmlNode::TINYXML_UNKNOWN:
+            indent(depth);
+            put('<');
+            putUntilNul(node->Value());
+            put('>');
+            return false;
+        case TiXmlNode::TINYXML_DECLARATION:
+            declaration(*node->ToDeclaration());
+            return false;
+        default:
+            return false;
+        }
+    }
+
+    // TiXmlElement::Print: no children gives "<name ... />", a single text child
+    // "<name ...>text</name>", anything else one line per child.
+    bool element(const TiXmlElement& element, int depth) {
+        indent(depth);
+        put('<');
+        putUntilNul(element.Value());
+        for (const TiXmlAttribute* attribute = element.FirstAttribute(); attribute;
+             attribute = attribute->Next()) {
+            put(' ');
+            encoded(attribute->NameTStr());
+            const TIXML_STRING& value = attribute->ValueStr();
+            const char quote = value.find('"') == TIXML_STRING::npos ? '"' : '\'';
+            put('=');
+            put(quote);
+            encoded(value);
+            put(quote);
+        }
+        const TiXmlNode* first = element.FirstChild();
+        if (!first) {
+            put(" />", 3);
+            return false;
+        }
+        put('>');
+        if (first == element.LastChild() && first->ToText()) {
+            text(*first->ToText(), depth + 1);
+            endTag(element);
+            return false;
+        }
+        return true;
+    }
+
+    void endTag(const TiXmlNode& element) {
+        put("</", 2);
+        putUntilNul(element.Value());
+        put('>');
+    }
+
+    // TiXmlText::Print: CDATA on a line of its own, unescaped; other text escaped, in place.
+    void text(const TiXmlText& text, int depth) {
+        if (text.CDATA()) {
+            put('\n');
+            indent(depth);
+            put("<![CDATA[", 9);
+            putUntilNul(text.Value());
+            put("]]>\n", 4);
+        } else {
+            encoded(text.ValueStr());
+        }
+    }
+
+    // TiXmlDeclaration::Print: each value that is not empty, between double quotes,
+    // unescaped.
+    void declaration(const TiXmlDeclaration& declaration) {
+        put("<?xml ", 6);
+        declarationValue("version=\"", declaration.*memberPointer(DeclarationVersion()));
+        declarationValue("encoding=\"", declaration.*memberPointer(DeclarationEncoding()));
+        declarationValue("standalone=\"", declaration.*memberPointer(DeclarationStandalone()));
+        put("?>", 2);
+    }
+
+    void declarationValue(const char* opening, const TIXML_STRING& value) {
+        if (value.empty()) return;
+        put(opening, std::strlen(opening));
+        putUntilNul(value.c_str());
+        put("\" ", 2);
+    }
+
+    // TiXmlBase::EncodeString: the five entities, "&#xHH;" for bytes below 32.
+    void encoded(const TIXML_STRING& text) {
+        const unsigned char* p = reinterpret_cast<const unsigned char*>(text.data());
+        const unsigned char* const end = p + text.size();
+        while (p < end) {
+            const unsigned char* run = p;
+            while (p < end && PLAIN.plain[*p]) ++p;
+            if (p > run) put(reinterpret_cast<const char*>(run), std::size_t(p - run));
+            if (p == end) break;
+            switch (*p) {
+            case '&': put("&amp;", 5); break;
+            case '<': put("&lt;", 4); break;
+            case '>': put("&gt;", 4); break;
+            case '"': put("&quot;", 6); break;
+            case '\'': put("&apos;", 6); break;
+            default: {
+                static const char HEX[] = "0123456789ABCDEF";
+                const char reference[6] = {'&', '#', 'x', HEX[*p >> 4], HEX[*p & 15], ';'};
+                put(reference, sizeof reference);
+            }
+            }
+            ++p;
+        }
+    }
+
+    void indent(int depth) {
+        for (int i = 0; i < depth; ++i) put("    ", 4);
+    }
+
+    void putUntilNul(const char* text) { put(text, std::strlen(text)); }
+
+    void put(char c) {
+        if (next_ == end_) flush();
+        *next_++ = c;
+    }
+
+    void put(const char* data, std::size_t size) {
+        while (size) {
+            if (next_ == end_) flush();
+            const std::size_t room = std::min(size, std::size_t(end_ - next_));
+            std::memcpy(next_, data, room);
+            next_ += room;
+            data += room;
+            size -= room;
+        }
+    }
+
+    // Hands the buffer to the sink. After a refusal, later bytes are dropped.
+    bool flush() {
+        if (ok_ && next_ != buffer_.get())
+            ok_ = sink_.write(buffer_.get(), std::size_t(next_ - buffer_.get()));
+        next_ = buffer_.get();
+        return ok_;
+    }
+
+    ByteSink& sink_;
+    const std::size_t size_;
+    const std::unique_ptr<char[]> buffer_;
+    char* next_;
+    char* const end_;
+    bool ok_ = true;
+};
+
+class StringSink : public ByteSink {
+public:
+    explicit StringSink(std::string& text) : text_(text) {}
+    bool write(const char* data, std::size_t size) override {
+        text_.append(data, size);
+        return true;
+    }
+
+private:
+    std::string& text_;
+};
+
+}  // namespace
+
+bool printDocument(const TiXmlDocument& document, ByteSink& sink, std::size_t bufferSize) {
+    return Printer(sink, bufferSize).document(document);
+}
+
+std::string printDocument(const TiXmlDocument& document) {
+    std::string text;
+    StringSink sink(text);
+    printDocument(document, sink);
+    return text;
+}
+
+}  // namespace internal
+}  // namespace tervox

@@ -1,0 +1,39 @@
+// The settings file's printer: the exact bytes TinyXML's TiXmlDocument::SaveFile(FILE*)
+// writes for a document (byte-order mark, one node per line, four spaces per level,
+// attributes in their stored order, the five entities and control characters escaped),
+// produced without stdio: the text goes through one buffer straight to a sink, never
+// whole into memory.
+#ifndef TERVOX_FILE_DOCUMENTPRINTER_H
+#define TERVOX_FILE_DOCUMENTPRINTER_H
+
+#include <cstddef>
+#include <string>
+
+class TiXmlDocument;
+
+namespace tervox {
+namespace internal {
+
+// Where printed bytes go, in consecutive pieces.
+class ByteSink {
+public:
+    // Takes the next `size` bytes of the text. False stops the print.
+    virtual bool write(const char* data, std::size_t size) = 0;
+
+protected:
+    ~ByteSink() = default;
+};
+
+// Prints `document` into `sink`. The printer holds the bytes in a buffer of its own and
+// hands them on in pieces of at most `bufferSize` bytes (the last one smaller). False
+// when the sink refused a piece (nothing more is written then).
+bool printDocument(const TiXmlDocument& document, ByteSink& sink,
+                   std::size_t bufferSize = 64 * 1024);
+
+// The printed document as one text (for checks and small documents).
+std::string printDocument(const TiXmlDocument& document);
+
+}  // namespace internal
+}  // namespace tervox
+
+#endif

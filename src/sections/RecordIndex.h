@@ -1,0 +1,93 @@
+// Indexes that the display and tracker sections keep beside their record lists, so that
+// a lookup by id or name costs the same with ten records or ten thousand. The sections
+// own the maps (plain members, copied with them); these helpers keep them in step.
+#ifndef TERVOX_SECTIONS_RECORDINDEX_H
+#define TERVOX_SECTIONS_RECORDINDEX_H
+
+#include <cstddef>
+#include <unordered_map>
+
+namespace tervox {
+namespace internal {
+namespace section {
+
+// Where the first record of each key sits in `list`: the position a scan from the front
+// would find, so that where keys repeat the first one still wins. `keyOf(record)` gives a
+// record's key. Changes that move records (an erase before the end, a key replaced) mark
+// the map stale; the next lookup rebuilds it once, which costs what the change itself
+// cost (moving the records after it).
+template <typename Key, typename List, typename KeyOf>
+class FirstPositions {
+public:
+    FirstPositions(std::unordered_map<Key, unsigned int>& positions, bool& stale,
+                   const List& list, KeyOf keyOf)
+        : positions_(positions), stale_(stale), list_(list), keyOf_(keyOf) {}
+
+    // The position of the first record with `key`, or -1.
+    long find(const Key& key) {
+        if (stale_) rebuild();
+        const auto found = positions_.find(key);
+        return found == positions_.end() ? -1 : long(found->second);
+    }
+
+    // Builds the map afresh from the list.
+    void rebuild() {
+        positions_.clear();
+        positions_.reserve(list_.size());
+        for (std::size_t i = 0; i < list_.size(); ++i)
+            positions_.emplace(keyOf_(list_[i]), static_cast<unsigned int>(i));
+        stale_ = false;
+    }
+
+    // After a record was appended to the list.
+    void appended() {
+        if (!stale_) positions_.emplace(keyOf_(list_.back()), static_cast<unsigned int>(list_.size() - 1));
+    }
+
+    // Before the record at `position` is erased.
+    void erasing(std::size_t position) {
+        if (stale_) return;
+        if (position + 1 != list_.size()) {
+            stale_ = true;
+            return;
+        }
+        const auto found = positions_.find(keyOf_(list_[position]));
+        if (found != positions_.end() && found->second == position) positions_.erase(found);
+    }
+
+    // Before the record at `position` takes `key`.
+    void replacing(std::size_t position, const Key& key) {
+        if (!(keyOf_(list_[position]) == key)) stale_ = true;
+    }
+
+private:
+    std::unordered_map<Key, unsigned int>& positions_;
+    bool& stale_;
+    const List& list_;
+    KeyOf keyOf_;
+};
+
+template <typename Key, typename List, typename KeyOf>
+FirstPositions<Key, List, KeyOf> firstPositions(std::unordered_map<Key, unsigned int>& positions,
+                                                bool& stale, const List& list, KeyOf keyOf) {
+    return FirstPositions<Key, List, KeyOf>(positions, stale, list, keyOf);
+}
+
+// How many records have each key: kept exactly at every change, for the tests of
+// presence that must not wait for a rebuild.
+template <typename Key>
+void countKey(std::unordered_map<Key, unsigned int>& counts, const Key& key) {
+    ++counts[key];
+}
+
+template <typename Key>
+void uncountKey(std::unordered_map<Key, unsigned int>& counts, const Key& key) {
+    const auto found = counts.find(key);
+    if (found != counts.end() && --found->second == 0) counts.erase(found);
+}
+
+}  // namespace section
+}  // namespace internal
+}  // namespace tervox
+
+#endif
