@@ -69,7 +69,7 @@ TEST_F(Get, AGroupPrintsEachValueAndOriginsSayWhereAValueComesFrom) {
     const ToolResult json = onFile(file, {"get", "--json", "--show-origin", "user.ipd"});
     ASSERT_EQ(json.code, 0) << json.err;
     EXPECT_EQ(nlohmann::json::parse(json.out),
-              nlohmann::json::parse(R"({"key": "user.ipd", "value": 0.07, "origin": "file:)" + file + R"("})"));
+              nlohmann::json({{"key", "user.ipd"}, {"value", 0.07}, {"origin", "file:" + file}}));
 }
 
 }  // namespace test

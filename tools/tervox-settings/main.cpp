@@ -22,6 +22,8 @@ int main(int argc, char** argv) {
     app.set_version_flag("--version", std::string("tervox-settings ") + TERVOX_TOOL_VERSION);
     app.require_subcommand(1);
     app.fallthrough();  // --file may also follow the command
+    // A value such as "/var/log/tervox/" is a value on every platform, not a Windows option.
+    app.allow_windows_style_options(false);
 
     std::string file;
     CLI::Option* fileOption =
