@@ -24,22 +24,11 @@ std::string number(double value) {
 
 std::string withUnit(const std::string& text, const char* unit) { return *unit ? text + " " + unit : text; }
 
-const char* sectionName(int section) {
-    switch (section) {
-        case 0: return "calibration";
-        case 1: return "controlpanel";
-        case 2: return "display";
-        case 3: return "tracker";
-        case 4: return "user";
-    }
-    return "settings";
-}
-
 Json describeJson(const SettingsKeys::Description& d) {
     Json out = {{"key", d.pattern},     {"type", typeName(d.type)},     {"unit", d.unit},
                 {"default", d.defaultValue}, {"allowed", d.allowed},    {"description", d.description},
                 {"element", d.element}, {"attributes", d.attributes}, {"read_only", d.readOnly},
-                {"section", sectionName(d.section)}};
+                {"section", sectionOf(d.pattern)}};
     if (d.type == SettingsKeys::VALUE_TYPE_VECTOR || d.type == SettingsKeys::VALUE_TYPE_MATRIX)
         out["components"] = d.components;
     if (d.hasRange) out["range"] = {d.minimum, d.maximum};
@@ -70,7 +59,7 @@ void printValue(const SettingsKeys::Description& d, const std::string& key) {
         lines.push_back({"plausible", withUnit(number(d.plausibleMinimum) + " to " + number(d.plausibleMaximum), d.unit)});
     std::string attributes = d.attributes;
     lines.push_back({"in the file", std::string(d.element) + (attributes.find(' ') == std::string::npos ? ", attribute " : ", attributes ") + attributes});
-    lines.push_back({"saved by", std::string("the ") + sectionName(d.section) + (d.section < 0 ? " (root values)" : " section")});
+    lines.push_back({"saved by", "the " + sectionOf(d.pattern) + (d.section < 0 ? " (root values)" : " section")});
     if (d.readOnly) lines.push_back({"read-only", "the library never writes it"});
     std::printf("%s\n    %s\n", key.c_str(), d.description);
     for (Line& line : lines) line.first = "    " + line.first + ":";
