@@ -49,7 +49,7 @@ void displayByIndex(benchmark::State& state) {
     DisplaySettings* displays = loaded.section();
     if (!displays || displays->getNumDisplays() == 0) return failCase(state, "no displays");
     const unsigned count = displays->getNumDisplays();
-    DisplaySettings::DisplayData display;
+    DisplaySettings::DisplayData display{};
     unsigned index = 0;
     for (auto _ : state) {
         if (!displays->getDisplayByIndex(index, display)) return failCase(state, "lookup failed");
@@ -63,7 +63,7 @@ void displayById(benchmark::State& state) {
     DisplaySettings* displays = loaded.section();
     if (!displays || displays->getNumDisplays() == 0) return failCase(state, "no displays");
     std::vector<unsigned> ids;
-    DisplaySettings::DisplayData display;
+    DisplaySettings::DisplayData display{};
     for (unsigned i = 0; i < displays->getNumDisplays(); ++i)
         if (displays->getDisplayByIndex(i, display)) ids.push_back(static_cast<unsigned>(display.id));
     std::size_t next = 0;
@@ -78,7 +78,7 @@ void displayById(benchmark::State& state) {
 void displayAddRemove(benchmark::State& state) {
     LoadedDisplays loaded(state, SettingsBase::TYPE_DISPLAY);
     DisplaySettings* displays = loaded.section();
-    DisplaySettings::DisplayData display;
+    DisplaySettings::DisplayData display{};
     if (!displays || !displays->getDisplayByIndex(0, display)) return failCase(state, "no displays");
     display.id = -7;
     for (auto _ : state) {
@@ -92,7 +92,7 @@ void displayRemoveFirst(benchmark::State& state) {
     LoadedDisplays loaded(state, SettingsBase::TYPE_DISPLAY);
     DisplaySettings* displays = loaded.section();
     if (!displays || displays->getNumDisplays() == 0) return failCase(state, "no displays");
-    DisplaySettings::DisplayData display;
+    DisplaySettings::DisplayData display{};
     for (auto _ : state) {
         if (!displays->getDisplayByIndex(0, display)) return failCase(state, "lookup failed");
         if (!displays->removeDisplayByIndex(0)) return failCase(state, "remove failed");
@@ -106,7 +106,7 @@ void displayIdentityCheck(benchmark::State& state) {
     if (!displays || displays->getNumDisplayEdids() == 0) return failCase(state, "no identities");
     // Each accepted identity split as a host gets it: a 3-letter code and the model.
     std::vector<std::string> codes, models;
-    DisplaySettings::DisplayManufacturerModelEdidData identity;
+    DisplaySettings::DisplayManufacturerModelEdidData identity{};
     for (unsigned i = 0; i < displays->getNumDisplayEdids(); ++i) {
         if (!displays->getDisplayEdidByIndex(i, identity)) return failCase(state, "lookup failed");
         const std::string text = identity.manufacturerModel;

@@ -96,7 +96,7 @@ void display(DisplaySettings& section, Writer& out) {
     out.integer("displays.primary_id", section.getPrimaryId());
     out.integer("displays.count", section.getNumDisplays());
     for (unsigned int i = 0; i < section.getNumDisplays(); ++i) {
-        DisplaySettings::DisplayData data;
+        DisplaySettings::DisplayData data{};
         section.getDisplayByIndex(i, data);
         const std::string name = "display[" + std::to_string(i) + "]";
         out.text(name + ".name", data.name);
@@ -105,13 +105,13 @@ void display(DisplaySettings& section, Writer& out) {
         out.reals(name + ".offset", data.offset, 3);
         out.real(name + ".width", data.width);
         out.real(name + ".height", data.height);
-        DisplaySettings::DisplayData byId;
+        DisplaySettings::DisplayData byId{};
         out.boolean(name + ".found_by_id",
                     section.getDisplayById(static_cast<unsigned int>(data.id), byId));
     }
     out.integer("edids.count", section.getNumDisplayEdids());
     for (unsigned int i = 0; i < section.getNumDisplayEdids(); ++i) {
-        DisplaySettings::DisplayManufacturerModelEdidData data;
+        DisplaySettings::DisplayManufacturerModelEdidData data{};
         section.getDisplayEdidByIndex(i, data);
         const std::string name = "edid[" + std::to_string(i) + "]";
         out.text(name + ".string", data.manufacturerModel);

@@ -2,6 +2,7 @@
 // with what the others last saved but without their unsaved changes.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 #include <tervox/CalibrationSettings.h>
@@ -53,7 +54,7 @@ TEST_F(AllSections, EverySaveCarriesWhatTheOthersSavedButNotTheirChanges) {
     EXPECT_TRUE(contains(file, "<Size x=\"640\" y=\"480\" />"));
     EXPECT_FALSE(contains(file, "0.070000")) << "the user's unsaved change stays out";
 
-    DisplaySettings::DisplayData display;
+    DisplaySettings::DisplayData display{};
     display.id = 7;
     ASSERT_TRUE(displays->addDisplay(display));
     ASSERT_TRUE(displays->save());
@@ -81,7 +82,7 @@ TEST_F(AllSections, EverySaveCarriesWhatTheOthersSavedButNotTheirChanges) {
     EXPECT_STREQ(reread.getVersion(), "2");
     EXPECT_EQ(section<CalibrationSettings>(reread, SettingsBase::TYPE_CALIBRATION)->getRate(), 250);
     EXPECT_EQ(section<ControlPanelSettings>(reread, SettingsBase::TYPE_CONTROL_PANEL)->getSize().y, 480);
-    DisplaySettings::DisplayData found;
+    DisplaySettings::DisplayData found{};
     EXPECT_TRUE(section<DisplaySettings>(reread, SettingsBase::TYPE_DISPLAY)->getDisplayById(7, found));
     TrackerSettings::TrackerDeviceInfo foundDevice;
     EXPECT_TRUE(section<TrackerSettings>(reread, SettingsBase::TYPE_TRACKER)->getDevice("tracker-1", foundDevice));
@@ -91,6 +92,71 @@ TEST_F(AllSections, EverySaveCarriesWhatTheOthersSavedButNotTheirChanges) {
     const std::size_t hardware = file.find("<Hardware"), software = file.find("<Software");
     EXPECT_LT(hardware, software);
     EXPECT_LT(readFile(userFile()).find("<Software"), readFile(userFile()).find("<User"));
+}
+
+}  // namespace
+
+namespace {
+
+// XML 1.0 allows no control character but tab, line feed and carriage return (not even as
+// "&#x01;"), nor U+FFFE and U+FFFF: setters that report a result refuse a text with one,
+// the others drop them, so that the file stays readable for every XML reader.
+TEST_F(AllSections, TextsNeverCarryCharactersXmlForbids) {
+    putFile(userFile(), "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n<Settings version=\"1\" />\n");
+    Settings settings(true);
+    const char* const bad = "a\x01" "b\x1F" "c\xEF\xBF\xBE" "d\tok";  // -> "abcd\tok"
+    EXPECT_FALSE(settings.setVersion(bad));
+    EXPECT_STREQ(settings.getVersion(), "1");
+    EXPECT_TRUE(settings.setVersion("line\r\nbreak\tand \xEF\xBF\xBD"));
+    settings.setLogFileDirectory(bad);
+    EXPECT_STREQ(settings.getLogFileDirectory(), "abcd\tok");
+    settings.setCalibrationFilePath(bad);
+    EXPECT_STREQ(settings.getCalibrationFilePath(), "abcd\tok");
+    ASSERT_TRUE(settings.save());
+
+    auto* displays = static_cast<DisplaySettings*>(settings.getSettings(SettingsBase::TYPE_DISPLAY));
+    DisplaySettings::DisplayData display{"bell\x07", 1, {0, 0}, {0, 0, 0}, 1, 1};
+    EXPECT_FALSE(displays->addDisplay(display));
+    EXPECT_EQ(displays->getNumDisplays(), 0u);
+    EXPECT_FALSE(displays->isDirty());
+    display.name[4] = '\0';
+    ASSERT_TRUE(displays->addDisplay(display));
+    display.name[0] = '\x1B';
+    EXPECT_FALSE(displays->setDisplayByIndex(0, display));
+    ASSERT_TRUE(displays->save());
+
+    auto* tracker = static_cast<TrackerSettings*>(settings.getSettings(SettingsBase::TYPE_TRACKER));
+    TrackerSettings::TrackerDeviceInfo device;
+    device.setName(bad);
+    EXPECT_STREQ(device.getName(), "abcd\tok");
+    TrackerSettings::TrackerPluginInfo plugin;
+    plugin.setPlatform(TrackerSettings::TRACKER_PLUGIN_PLATFORM_WIN32);
+    plugin.setDebugName(bad);
+    plugin.setReleaseName(bad);
+    device.setTrackerPluginInfo(plugin);
+    TrackerSettings::TrackerTargetInfo target;
+    target.setName(bad);
+    target.setDeviceName(bad);
+    EXPECT_STREQ(target.getDeviceName(), "abcd\tok");
+    device.addTrackerTargetInfo(target);
+    tracker->addDevice(device);
+    ASSERT_TRUE(tracker->save());
+
+    auto* user = static_cast<UserSettings*>(settings.getSettings(SettingsBase::TYPE_USER));
+    user->setAudioOutputDevice(bad);
+    EXPECT_STREQ(user->getAudioOutputDevice(), "abcd\tok");
+    ASSERT_TRUE(user->save());
+
+    const std::string file = readFile(userFile());
+    for (unsigned char c = 1; c < 0x20; ++c) {
+        if (c == '\t' || c == '\n' || c == '\r') continue;
+        char reference[8];
+        std::snprintf(reference, sizeof reference, "&#x%02X;", c);
+        EXPECT_EQ(file.find(reference), std::string::npos) << reference << " in\n" << file;
+        EXPECT_EQ(file.find(static_cast<char>(c)), std::string::npos) << int(c);
+    }
+    EXPECT_EQ(file.find("\xEF\xBF\xBE"), std::string::npos);
+    EXPECT_NE(file.find("abcd&#x09;ok"), std::string::npos) << "a tab is kept: " << file;
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -28,7 +29,7 @@ using test::dataFile;
 
 DisplayData makeDisplay(int id, const char* name, float a0 = 0, float a1 = 0, float o0 = 0,
                         float o1 = 0, float o2 = 0, float width = 0, float height = 0) {
-    DisplayData display;
+    DisplayData display{};
     std::strcpy(display.name, name);
     display.id = id;
     display.angle[0] = a0;
@@ -56,7 +57,7 @@ void expectDisplay(const DisplayData& actual, const DisplayData& expected, const
 void expectDisplays(const DisplaySettings& section, const std::vector<DisplayData>& expected) {
     ASSERT_EQ(section.getNumDisplays(), expected.size());
     for (unsigned int i = 0; i < expected.size(); ++i) {
-        DisplayData actual;
+        DisplayData actual{};
         ASSERT_TRUE(section.getDisplayByIndex(i, actual)) << i;
         expectDisplay(actual, expected[i], "display " + std::to_string(i));
     }
@@ -66,7 +67,7 @@ void expectIdentities(const DisplaySettings& section,
                       const std::vector<std::pair<std::string, std::string>>& expected) {
     ASSERT_EQ(section.getNumDisplayEdids(), expected.size());
     for (unsigned int i = 0; i < expected.size(); ++i) {
-        Identity identity;
+        Identity identity{};
         ASSERT_TRUE(section.getDisplayEdidByIndex(i, identity)) << i;
         EXPECT_EQ(identity.manufacturerModel, expected[i].first) << i;
         EXPECT_EQ(identity.comment, expected[i].second) << i;
@@ -93,9 +94,21 @@ TEST(DisplaySettings, DefaultsOfANewSectionAndRecord) {
     EXPECT_FALSE(section.save());
 
     expectDisplay(DisplayData(), makeDisplay(0, ""), "new record");
-    Identity identity;
+    Identity identity{};
     EXPECT_STREQ(identity.manufacturerModel, "");
     EXPECT_STREQ(identity.comment, "");
+}
+
+// Hosts fill the records in braces, as plain records of fixed size.
+TEST(DisplaySettings, RecordsArePlainAggregates) {
+    static_assert(std::is_aggregate_v<DisplayData> && std::is_trivially_copyable_v<DisplayData>);
+    static_assert(std::is_aggregate_v<Identity> && std::is_trivially_copyable_v<Identity>);
+    const DisplayData braced{"left", 2, {1, 2}, {3, 4, 5}, 6, 7};
+    expectDisplay(braced, makeDisplay(2, "left", 1, 2, 3, 4, 5, 6, 7), "braced record");
+    const Identity identity{"ABC1234", "ours"};
+    DisplaySettings section(nullptr);
+    EXPECT_TRUE(section.addDisplay(braced));
+    EXPECT_STREQ(identity.manufacturerModel, "ABC1234");
 }
 
 // Over a clean section holding displays 1, 2 and 1 again (as a file may), primary id 1.
@@ -137,7 +150,7 @@ TEST(DisplaySettings, ListOperationsAndTheirDirtyRules) {
         EXPECT_EQ(section.getPrimaryId(), row.primaryId) << row.name;
         std::vector<int> ids;
         for (unsigned int i = 0; i < section.getNumDisplays(); ++i) {
-            DisplayData display;
+            DisplayData display{};
             section.getDisplayByIndex(i, display);
             ids.push_back(display.id);
         }
@@ -163,7 +176,7 @@ TEST(DisplaySettings, LookupsCopyOutOnlyOnSuccess) {
     EXPECT_TRUE(section.getDisplayByIndex(1, out));
     EXPECT_STREQ(out.name, "four");
 
-    Identity identity;
+    Identity identity{};
     std::strcpy(identity.manufacturerModel, "KEEP");
     EXPECT_FALSE(section.getDisplayEdidByIndex(0, identity));
     EXPECT_STREQ(identity.manufacturerModel, "KEEP");
@@ -194,7 +207,7 @@ TEST(DisplaySettings, ReplacedDisplayKeepsItsPlaceAndItsNameWithinItsField) {
     DisplayData changed = makeDisplay(2, "", 1, 2, 3, 4, 5, 6, 7);
     std::memset(changed.name, 'x', sizeof changed.name);  // no terminator
     ASSERT_TRUE(section.setDisplayByIndex(1, changed));
-    DisplayData stored;
+    DisplayData stored{};
     ASSERT_TRUE(section.getDisplayByIndex(1, stored));
     EXPECT_EQ(std::strlen(stored.name), sizeof stored.name - 1);
     std::strcpy(changed.name, stored.name);
@@ -204,11 +217,11 @@ TEST(DisplaySettings, ReplacedDisplayKeepsItsPlaceAndItsNameWithinItsField) {
 }
 
 TEST(DisplaySettings, AddedNameIsAlwaysTerminatedWithinItsField) {
-    DisplayData display;
+    DisplayData display{};
     std::memset(display.name, 'A', sizeof display.name);  // no NUL at all
     DisplaySettings section(nullptr);
     ASSERT_TRUE(section.addDisplay(display));
-    DisplayData out;
+    DisplayData out{};
     ASSERT_TRUE(section.getDisplayByIndex(0, out));
     EXPECT_EQ(std::string(out.name), std::string(127, 'A'));
 }
@@ -266,7 +279,7 @@ TEST_F(DisplaySettingsFileTest, LoadReadsEveryDisplayOverZeros) {
     });
 
     // Repeated ids all load; lookups and removal act on the first, adding is refused.
-    DisplayData out;
+    DisplayData out{};
     ASSERT_TRUE(section.getDisplayById(5, out));
     EXPECT_STREQ(out.name, "");
     EXPECT_FALSE(section.addDisplay(makeDisplay(5, "again")));

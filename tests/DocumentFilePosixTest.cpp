@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <tinyxml.h>
 
+#include <cerrno>
 #include <csignal>
 #include <string>
 
@@ -13,9 +14,12 @@
 #include <unistd.h>
 
 #include "TestUtil.h"
+#include "platform/FaultInjection.h"
 
 using tervox::internal::loadDocument;
 using tervox::internal::saveDocument;
+using tervox::internal::SettingsError;
+namespace fault = tervox::internal::platform::fault;
 using tervox::test::fileExists;
 using tervox::test::listFolder;
 using tervox::test::readFile;
@@ -42,6 +46,53 @@ TEST_F(DocumentFilePosixTest, NewFilesGetPlainPermissionsAndOldOnesKeepTheirs) {
     ::chmod((root + "/new.xml").c_str(), 0604);
     ASSERT_TRUE(saveDocument(document, root + "/new.xml"));
     EXPECT_EQ(modeOf(root + "/new.xml"), 0604u);
+}
+
+// A file the caller may not write is not replaced, although its folder is writable.
+TEST_F(DocumentFilePosixTest, ReadOnlyFilesAreNotReplaced) {
+    TiXmlDocument document = parsed("<Settings v=\"new\" />");
+    for (mode_t mode : {0444, 0400, 0555}) {
+        const std::string path = root + "/read-only.xml";
+        putFile(path, "<Settings v=\"old\" />");
+        ASSERT_EQ(::chmod(path.c_str(), mode), 0);
+        SettingsError error;
+        EXPECT_FALSE(saveDocument(document, path, &error)) << std::oct << mode;
+        EXPECT_EQ(error.getCause(), SettingsError::CAUSE_READ_ONLY) << error.getMessage();
+        EXPECT_EQ(readFile(path), "<Settings v=\"old\" />") << std::oct << mode;
+        EXPECT_EQ(modeOf(path), mode);
+        EXPECT_EQ(listFolder(root), (std::vector<std::string>{"all", "home", "read-only.xml", "user"}));
+        ::chmod(path.c_str(), 0644);
+        ::unlink(path.c_str());
+    }
+}
+
+// A save by root (a technician's sudo) of a file a user owns keeps it the user's; where
+// the owner cannot be kept, the file is not replaced.
+TEST_F(DocumentFilePosixTest, ASaveKeepsTheOwnerGroupAndMode) {
+    if (::geteuid() != 0) GTEST_SKIP() << "giving a file to another user takes root";
+    const uid_t user = 65534;  // nobody
+    const gid_t group = 65534;
+    const std::string path = root + "/theirs.xml";
+    putFile(path, "<Settings v=\"old\" />");
+    ASSERT_EQ(::chown(path.c_str(), user, group), 0);
+    ASSERT_EQ(::chmod(path.c_str(), 0600), 0);
+    TiXmlDocument document = parsed("<Settings v=\"new\" />");
+    ASSERT_TRUE(saveDocument(document, path));
+    struct stat st;
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, user);
+    EXPECT_EQ(st.st_gid, group);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    EXPECT_EQ(readFile(path), "<Settings v=\"new\" />\n");
+
+    fault::setHook([](fault::Call call, std::size_t&) { return call == fault::Call::FCHOWN ? EPERM : 0; });
+    SettingsError error;
+    TiXmlDocument later = parsed("<Settings v=\"later\" />");
+    EXPECT_FALSE(saveDocument(later, path, &error));
+    fault::setHook(nullptr);
+    EXPECT_EQ(error.getCause(), SettingsError::CAUSE_OWNER) << error.getMessage();
+    EXPECT_EQ(readFile(path), "<Settings v=\"new\" />\n") << "the old file stays";
+    EXPECT_EQ(listFolder(root), (std::vector<std::string>{"all", "home", "theirs.xml", "user"}));
 }
 
 TEST_F(DocumentFilePosixTest, SymbolicLinksToFilesStayLinks) {

@@ -53,6 +53,10 @@ TEST_F(DocumentFileTest, LoadRefusesWhatIsNotASettingsFileAndSaysWhy) {
     putFile(root + "/blank", " \n\t\n");
     putFile(root + "/garbage", "\x01\x02 garbage");
     putFile(root + "/leading-nul", std::string("\0<Settings />", 13));
+    putFile(root + "/utf16le", std::string("\xFF\xFE<\0S\0/\0>\0", 10));
+    putFile(root + "/utf16be", std::string("\0<\0S\0/\0>", 8));
+    putFile(root + "/foreign-root", "<?xml version=\"1.0\" ?>\n<Config a=\"1\" />\n");
+    putFile(root + "/two-roots", "<Settings version=\"1\" />\n<Settings version=\"2\" />\n");
     putFile(root + "/big", "");
     std::filesystem::resize_file(root + "/big", 65 * 1024 * 1024);
     const struct {
@@ -63,6 +67,10 @@ TEST_F(DocumentFileTest, LoadRefusesWhatIsNotASettingsFileAndSaysWhy) {
         {"/blank", SettingsError::CAUSE_EMPTY},
         {"/garbage", SettingsError::CAUSE_MALFORMED},
         {"/leading-nul", SettingsError::CAUSE_EMPTY},
+        {"/utf16le", SettingsError::CAUSE_UTF16},
+        {"/utf16be", SettingsError::CAUSE_UTF16},
+        {"/foreign-root", SettingsError::CAUSE_NOT_SETTINGS},
+        {"/two-roots", SettingsError::CAUSE_NOT_SETTINGS},
         {"/big", SettingsError::CAUSE_TOO_LARGE},
         {"/missing", SettingsError::CAUSE_MISSING},
         {"", SettingsError::CAUSE_NOT_A_FILE},  // the folder itself
@@ -84,6 +92,19 @@ TEST_F(DocumentFileTest, LoadRefusesWhatIsNotASettingsFileAndSaysWhy) {
     putFile(root + "/good.xml", "<Settings />");
     EXPECT_TRUE(loadDocument(empty, root + "/good.xml", &error));
     EXPECT_FALSE(error.isError()) << "a success clears the error";
+}
+
+// A file whose root element is not "Settings" would get a second root on its next save.
+TEST_F(DocumentFileTest, NeverWritesADocumentWithTwoRootElements) {
+    for (const char* text : {"<Settings /><Other />", "<Other />", "<Other /><Settings />"}) {
+        TiXmlDocument document = parsed(text);
+        SettingsError error;
+        EXPECT_FALSE(saveDocument(document, root + "/Settings.xml", &error)) << text;
+        EXPECT_EQ(error.getCause(), SettingsError::CAUSE_NOT_SETTINGS) << text;
+        EXPECT_FALSE(fileExists(root + "/Settings.xml")) << text;
+    }
+    TiXmlDocument rootless = parsed("<!-- no element yet -->");
+    EXPECT_TRUE(saveDocument(rootless, root + "/Settings.xml")) << "saving adds the root later";
 }
 
 TEST_F(DocumentFileTest, LoadRefusesAFileWhoseDocumentWouldTakeTooMuchMemory) {

@@ -465,23 +465,23 @@ TEST_F(SettingsKeysFileTest, ProblemsOfAFileAreFoundWithTheirPlaces) {
         for (const std::string& line : found) ADD_FAILURE() << line;
 }
 
+// Such a file is not a settings document: it does not load, and the reason says why.
 TEST_F(SettingsKeysFileTest, AForeignOrSecondRootIsAProblem) {
     struct Row {
         const char* xml;
         const char* expected;
     };
     const std::vector<Row> rows = {
-        {"<Config><User ipd=\"0.07\"/></Config>", "the root element is <Config>, not <Settings>"},
-        {"<Settings/>\n<Settings/>", "a second root element <Settings>"},
+        {"<Config><User ipd=\"0.07\"/></Config>", "the root element is \"Config\", not \"Settings\""},
+        {"<Settings/>\n<Settings/>", "more than one root element"},
     };
     for (const Row& row : rows) {
         test::writeFile(file, row.xml);
         Settings settings(file.c_str());
-        settings.load();
-        Keys keys(settings);
-        const std::vector<std::string> found = problemLines(keys);
-        ASSERT_FALSE(found.empty()) << row.xml;
-        EXPECT_NE(found.front().find(row.expected), std::string::npos) << found.front();
+        EXPECT_FALSE(settings.load()) << row.xml;
+        EXPECT_EQ(settings.getLastError().getCause(), SettingsError::CAUSE_NOT_SETTINGS) << row.xml;
+        EXPECT_NE(std::string(settings.getLastError().getText()).find(row.expected), std::string::npos)
+            << settings.getLastError().getText();
     }
 }
 

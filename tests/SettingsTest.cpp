@@ -4,6 +4,7 @@
 #include <tinyxml.h>
 
 #include <string>
+#include <vector>
 
 #include <sys/stat.h>
 
@@ -16,6 +17,7 @@ using tervox::internal::SettingsBase;
 using tervox::test::fileExists;
 using tervox::test::listFolder;
 using tervox::test::readFile;
+using tervox::test::SEP;
 
 namespace {
 
@@ -143,7 +145,9 @@ TEST_F(SettingsTest, BadFilesCountAsFailedLocations) {
     std::string wide = "<Settings";
     for (int i = 0; i < 5000; ++i) wide += " a" + std::to_string(i) + "=\"1\"";
     wide += " />";
-    const std::string cases[] = {"", "not xml at all", "<Settings", "<a><b></a>", deep, wide};
+    const std::string cases[] = {"",     "not xml at all", "<Settings", "<a><b></a>", deep, wide,
+                                 "<Config version=\"foreign\" />", "<Settings /><Settings />",
+                                 std::string("\xFF\xFE<\0S\0/\0>\0", 10)};
     for (const std::string& bytes : cases) {
         putFile(userFile(), bytes);
         putFile(allUsersFile(), rootFile("version=\"fallback\""));
@@ -256,6 +260,61 @@ TEST_F(SettingsTest, CopiesAreDeep) {
     Settings& alias = assigned;
     assigned = alias;
     EXPECT_STREQ(assigned.getVersion(), "assigned");
+}
+
+// "settings = Settings(true)" is the obvious reload: the sections the host holds must
+// live on and read the new document (under AddressSanitizer a freed section shows).
+TEST_F(SettingsTest, AssignmentKeepsTheSectionsAndHasThemReadTheNewDocument) {
+    using tervox::internal::UserSettings;
+    putFile(userFile(), rootFile("version=\"1\""));
+    Settings settings(true);
+    auto* user = static_cast<UserSettings*>(settings.getSettings(SettingsBase::TYPE_USER));
+    ASSERT_NE(user, nullptr);
+    user->setIpd(0.07f);
+
+    putFile(userFile(), std::string(DECLARATION) +
+                            "<Settings version=\"2\">\n    <User ipd=\"0.050000\" />\n</Settings>\n");
+    settings = Settings(true);
+    EXPECT_STREQ(settings.getVersion(), "2");
+    EXPECT_EQ(settings.getSettings(SettingsBase::TYPE_USER), user) << "the same section object";
+    EXPECT_FLOAT_EQ(user->getIpd(), 0.05f) << "read from the new document";
+    EXPECT_FALSE(user->isDirty());
+    user->setIpd(0.06f);
+    ASSERT_TRUE(user->save());
+    EXPECT_NE(readFile(userFile()).find("version=\"2\""), std::string::npos);
+
+    // From an object that never loaded: the sections stay, and the next save of the
+    // document hands them the document it creates.
+    settings = Settings(false);
+    EXPECT_EQ(settings.getSettings(SettingsBase::TYPE_USER), user);
+    EXPECT_FALSE(user->save()) << "no document yet";
+    ASSERT_TRUE(settings.save());
+    EXPECT_TRUE(user->save());
+    EXPECT_NE(readFile(userFile()).find("<User ipd=\"0.060000\""), std::string::npos)
+        << readFile(userFile());
+}
+
+// After a walk that loaded nothing, saves write the all-users (fallback) file: one there
+// that does not load is kept aside first, never overwritten by a partial re-print.
+TEST_F(SettingsTest, ASaveAfterAFailedWalkKeepsAnUnreadableFallbackFileAside) {
+    using tervox::internal::UserSettings;
+    const std::string broken = "<Settings version=\"hand edited\">\n    <User ipd=\"0.07\">\n</Settings>\n";
+    putFile(allUsersFile(), broken);
+    Settings settings(true);
+    EXPECT_FALSE(settings.load());
+    auto* user = static_cast<UserSettings*>(settings.getSettings(SettingsBase::TYPE_USER));
+    ASSERT_NE(user, nullptr);
+    user->setIpd(0.065f);
+    ASSERT_TRUE(user->save()) << user->getLastError().getMessage();
+    settings.setVersion("2");
+    ASSERT_TRUE(settings.save());
+
+    const std::vector<std::string> names = listFolder(allUsersDir + SEP + "Tervox");
+    ASSERT_EQ(names.size(), 2u) << "the file and the one kept aside, once";
+    EXPECT_EQ(names[0], "Settings.xml");
+    EXPECT_EQ(names[1].rfind("Settings.xml.unreadable-", 0), 0u) << names[1];
+    EXPECT_EQ(readFile(allUsersDir + SEP + "Tervox" + SEP + names[1]), broken);
+    EXPECT_TRUE(Settings::isLoadableFile(allUsersFile().c_str()));
 }
 
 TEST_F(SettingsTest, IsLoadableFileExplainsWithoutWriting) {

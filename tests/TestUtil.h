@@ -278,30 +278,34 @@ protected:
     std::unique_ptr<TiXmlDocument> document;
 };
 
-// Switches the C locale of the process to one that writes decimals with a comma (German),
-// generating it with localedef when it is missing; restores "C" afterwards. `active()` is
-// false when no such locale could be had.
+// Switches the C locale of the process to one that writes decimals with a comma (German);
+// restores "C" afterwards. `active()` is false when the system has no such locale (on
+// Linux, scripts/install-deps test generates it: the C library reads its list of locales
+// once per process, so a test cannot make one for itself).
 class ScopedCommaLocale {
 public:
     ScopedCommaLocale() {
 #if defined(_WIN32)
-        for (const char* name : {"de-DE", "German_Germany.1252", "German"}) {
+        const char* const names[] = {"de-DE", "German_Germany.1252", "German"};
+#else
+        const char* const names[] = {"de_DE.UTF-8", "de_DE.utf8", "de_DE"};
+#endif
+        for (const char* name : names) {
             if (std::setlocale(LC_ALL, name)) {
                 active_ = true;
                 break;
             }
         }
+    }
+
+    // Whether a missing locale is a failure rather than a reason to skip: in continuous
+    // integration (CI set) on Linux, where the project's install step provides it.
+    static bool required() {
+#if defined(_WIN32)
+        return false;
 #else
-        for (int attempt = 0; attempt < 2 && !active_; ++attempt) {
-            for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "de_DE"}) {
-                if (std::setlocale(LC_ALL, name)) {
-                    active_ = true;
-                    break;
-                }
-            }
-            if (!active_ && attempt == 0)
-                (void)std::system("localedef -i de_DE -f UTF-8 de_DE.UTF-8 >/dev/null 2>&1");
-        }
+        const char* ci = std::getenv("CI");
+        return ci && *ci && std::string(ci) != "false" && std::string(ci) != "0";
 #endif
     }
     ~ScopedCommaLocale() { std::setlocale(LC_ALL, "C"); }

@@ -210,7 +210,11 @@ TEST(TiXmlUtil, GetChildElementFindsTheFirstOrAppends) {
 // A host that switched to a comma-decimal locale still reads and writes the file's form.
 TEST(TiXmlUtil, NumbersDoNotFollowTheProcessLocale) {
     tervox::test::ScopedCommaLocale locale;
-    if (!locale.active()) GTEST_SKIP() << "no comma-decimal locale available (localedef failed)";
+    if (!locale.active()) {
+        if (tervox::test::ScopedCommaLocale::required())
+            FAIL() << "no de_DE.UTF-8 locale: scripts/install-deps test generates it";
+        GTEST_SKIP() << "no comma-decimal locale (scripts/install-deps test generates it)";
+    }
     char probe[32];
     std::snprintf(probe, sizeof probe, "%f", 0.5);
     ASSERT_STREQ(probe, "0,500000") << "the locale in effect does not use a comma";

@@ -237,16 +237,23 @@ TEST(TrackerSettings, LoadWithoutTrackerChangesNothing) {
     }
 }
 
-TEST(TrackerSettings, LoadOfAnEmptyTrackerReplacesEverything) {
+// The first load adds to what the host set up before it: a "Tracker" without children
+// changes nothing but the flag.
+TEST(TrackerSettings, FirstLoadOfAnEmptyTrackerChangesOnlyTheFlag) {
     ParsedDocument parsed("<Settings><Hardware><Tracker/></Hardware></Settings>");
     TrackerSettings tracker(&parsed.document);
     tracker.addDevice(makeDevice("old"));
     tracker.setTrackerServerHidden(true);
     tracker.setDefaultTargetInfo(TrackerSettings::TRACKER_TARGET_TYPE_HEAD,
                                  makeTarget("n", "d", TrackerSettings::TRACKER_TARGET_TYPE_HEAD));
+    TrackerSettings untouched(tracker);
+    untouched.setTrackerServerHidden(false);
     EXPECT_TRUE(tracker.load());
     EXPECT_FALSE(tracker.isDirty());
-    EXPECT_EQ(describe(tracker), "hidden 0\n");
+    EXPECT_EQ(describe(tracker), describe(untouched));
+
+    ASSERT_TRUE(tracker.load());
+    EXPECT_EQ(describe(tracker), "hidden 0\n") << "a repeated load starts afresh";
 }
 
 // tracker-load.xml: lower-case and blank-padded type texts, two PRIMARY defaults merging,
@@ -277,6 +284,18 @@ TEST(TrackerSettings, LoadReadsWhatTheFileHoldsByItsRules) {
     Device unnamed = makeDevice("x");
     ASSERT_TRUE(tracker.getDevice("", unnamed));
     EXPECT_STREQ(unnamed.getName(), "");
+}
+
+TEST(TrackerSettings, FirstLoadAppendsTheFileDevicesToTheHostOnes) {
+    TiXmlDocument file(dataFile("tracker-load.xml"));
+    ASSERT_TRUE(file.LoadFile());
+    TrackerSettings added(&file);
+    added.addDevice(makeDevice("host"));
+    ASSERT_TRUE(added.load());
+    ASSERT_EQ(added.getNumDevices(), 4u) << "the host's device, then the file's three";
+    Device first;
+    ASSERT_TRUE(added.getDeviceByIndex(0, first));
+    EXPECT_STREQ(first.getName(), "host");
 }
 
 TEST(TrackerSettings, RepeatedLoadReplacesInsteadOfAppending) {

@@ -139,6 +139,19 @@ TEST_F(WindowsPlatformTest, FailedReplaceKeepsTheOldFile) {
     EXPECT_EQ(readFile(path), "new");
 }
 
+// A file marked read-only is not replaced, and the reason says so.
+TEST_F(WindowsPlatformTest, ReadOnlyFilesAreNotReplaced) {
+    const std::string path = root + "\\Settings.xml";
+    tervox::test::writeFile(path, "old");
+    ASSERT_TRUE(::SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_READONLY));
+    const platform::Status status = platform::replaceFile(path, "new");
+    EXPECT_EQ(status.code(), platform::StatusCode::READ_ONLY) << status.describe();
+    EXPECT_EQ(readFile(path), "old");
+    EXPECT_EQ(listFolder(root), (std::vector<std::string>{"Settings.xml", "all", "home", "user"}));
+    ASSERT_TRUE(::SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL));
+    EXPECT_TRUE(platform::replaceFile(path, "new").ok());
+}
+
 // Records the calls of a replacement and fails the one numbered `failAt` (none: -1);
 // writes are cut short, so that a file takes several.
 struct Injector {

@@ -24,33 +24,25 @@ namespace internal {
 
 class TERVOX_SETTINGS_EXPORT DisplaySettings : public SettingsBase {
 public:
-    // One display: a record of fixed size, copied whole. `name` holds at most 127
+    // One display: a plain record of fixed size, copied whole. `name` holds at most 127
     // characters and its NUL. The numbers are stored and written back, never interpreted.
-    struct TERVOX_SETTINGS_EXPORT DisplayData {
+    // Value-initialise it ("DisplayData display{};") for id 0, an empty name and zeros, or
+    // fill it in braces: {"name", id, {angle}, {offset}, width, height}.
+    struct DisplayData {
         char name[128];
         int id;
         float angle[2];   // "x", "y" of "Angle"
         float offset[3];  // "x", "y", "z" of "Offset"
         float width;      // "width" of "Size"
         float height;     // "height" of "Size"
-
-        // Id 0, empty name, every number 0.
-        DisplayData();
-        DisplayData(const DisplayData&) = default;
-        DisplayData& operator=(const DisplayData&) = default;
     };
 
     // One accepted display identity: the manufacturer code followed directly by the model
-    // number, and a free comment. Each text holds at most 127 characters and its NUL.
-    struct TERVOX_SETTINGS_EXPORT DisplayManufacturerModelEdidData {
+    // number, and a free comment. Each text holds at most 127 characters and its NUL. A
+    // plain record: value-initialised, both texts are empty.
+    struct DisplayManufacturerModelEdidData {
         char manufacturerModel[128];
         char comment[128];
-
-        // Both texts empty.
-        DisplayManufacturerModelEdidData();
-        DisplayManufacturerModelEdidData(const DisplayManufacturerModelEdidData&) = default;
-        DisplayManufacturerModelEdidData& operator=(const DisplayManufacturerModelEdidData&) =
-            default;
     };
 
     // Not dirty, over `document` (may be null; never owned): primary id 1, no displays, no
@@ -97,12 +89,15 @@ public:
     bool getDisplayById(unsigned int id, DisplayData& out) const;
 
     // Appends a copy of `display` and marks the section dirty. False, with nothing
-    // changed, when a display with its id is already in the list.
+    // changed, when a display with its id is already in the list, or when its name holds a
+    // control character the file cannot hold (all but tab, line feed and carriage return;
+    // also U+FFFE, U+FFFF).
     bool addDisplay(const DisplayData& display);
 
     // Replaces the display at `index` with a copy of `display`, keeping its place in the
     // list, and marks the section dirty. False, with nothing changed, when the index is at or
-    // above the count, or when `display` takes an id that another display already has
+    // above the count, when the name holds a character the file cannot hold (as for
+    // addDisplay), or when `display` takes an id that another display already has
     // (keeping the record's own id is always allowed, also when a later record repeats it).
     bool setDisplayByIndex(unsigned int index, const DisplayData& display);
 

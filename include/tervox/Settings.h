@@ -38,7 +38,9 @@ public:
 
     // A deep copy: the copy takes the four paths, the root values, the source and the
     // dirty flag, and a document of its own cloned from this one. Its sections are
-    // created afresh, from its own document, when first requested.
+    // created afresh, from its own document, when first requested. An assignment keeps
+    // the sections this object handed out (their pointers stay valid): each is given the
+    // new document and loaded from it, as load() does.
     Settings(const Settings& other);
     Settings& operator=(const Settings& other);
 
@@ -87,8 +89,11 @@ public:
     const char* getFilePath(Source source);
 
     // Root values. Setters store the text on every call and mark the object dirty, also
-    // when it does not change; a null text is ignored (setVersion then returns false). Getters never return null; the text is owned by this object
-    // and valid until that value next changes.
+    // when it does not change; a null text is ignored (setVersion then returns false).
+    // The file cannot hold control characters other than tab, line feed and carriage
+    // return (nor U+FFFE, U+FFFF): setVersion refuses a text with one (false, nothing
+    // changed), the other two setters drop them. Getters never return null; the text is
+    // owned by this object and valid until that value next changes.
     bool setVersion(const char* version);
     const char* getVersion() const { return version.c_str(); }
     void setLogFileDirectory(const char* directory);
@@ -103,6 +108,8 @@ private:
     bool loadXmlDocument(const char* path);
     bool loadSettings(SettingsBase::Type type);
     void copyFrom(const Settings& other);
+    // Hands the current document to every section created so far; `read`: each loads it.
+    void reloadSections(bool read);
     void deleteSections();
 
     std::string filePaths[4];

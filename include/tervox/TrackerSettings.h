@@ -56,7 +56,9 @@ public:
         void setPlatform(TrackerPluginPlatform value) { platform = value; }
         TrackerPluginPlatform getPlatform() const { return platform; }
 
-        // A null text is ignored; an empty text empties the name.
+        // A null text is ignored; an empty text empties the name. Control characters the
+        // file cannot hold (all but tab, line feed and carriage return; also U+FFFE,
+        // U+FFFF) are dropped.
         void setDebugName(const char* text);
         const char* getDebugName() const { return debugName.c_str(); }
         void setReleaseName(const char* text);
@@ -80,7 +82,8 @@ public:
         TrackerTargetInfo(TrackerTargetInfo&& other) noexcept;
         TrackerTargetInfo& operator=(TrackerTargetInfo&& other) noexcept;
 
-        // A null text is ignored; an empty text empties the field. Getters return the
+        // A null text is ignored; an empty text empties the field. Control characters the
+        // file cannot hold are dropped, as for a plug-in's names. Getters return the
         // record's own copy, valid until that field changes; never null.
         void setName(const char* text);
         const char* getName() const { return name.c_str(); }
@@ -190,8 +193,10 @@ public:
     TrackerSettings& operator=(const TrackerSettings& other);
 
     // Reads "Settings"/"Hardware"/"Tracker". False, with nothing changed, when the element
-    // is not there. Otherwise the devices and default targets held before are dropped and
-    // replaced by the file's, the dirty flag is cleared and the result is true.
+    // is not there. Otherwise the file's devices are appended to those the host added and
+    // its default targets set over the host's (on a repeated load, after a successful
+    // one, the devices and default targets held before are dropped first, so that nothing
+    // is read twice); the dirty flag is cleared and the result is true.
     // - "tracking_server_hidden": missing reads as false.
     // - each "Default"/"Target" whose "type" is exactly a type text sets that slot's type
     //   and, where present, its "name" and "device_name"; later elements of one type
@@ -284,6 +289,7 @@ private:
     TrackerTargetInfo defaultTargets[3];
     std::vector<TrackerDeviceInfo> devices;
     bool trackerServerHidden;
+    bool loadedBefore = false;  // a load() has succeeded: the next one starts afresh
 
     // Where the first device of each name is, kept in step with the list (rebuilt by the
     // first lookup after a change that moved devices), so that lookups by name do not scan.

@@ -85,7 +85,9 @@ public:
     // The stored text, never null; owned by the section, valid until the text next
     // changes or the section is destroyed.
     const char* getAudioOutputDevice() const { return audioOutputDevice.c_str(); }
-    // Stores a copy of `device`. A null pointer changes nothing, the dirty flag included.
+    // Stores a copy of `device`, without the control characters the file cannot hold (all
+    // but tab, line feed and carriage return; also U+FFFE, U+FFFF). A null pointer changes
+    // nothing, the dirty flag included.
     void setAudioOutputDevice(const char* device);
 
     ListeningConfiguration getListeningConfiguration() const { return listeningConfiguration; }

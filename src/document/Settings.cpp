@@ -13,6 +13,7 @@
 #include "document/SectionFactory.h"
 #include "file/DocumentFile.h"
 #include "platform/Platform.h"
+#include "util/XmlText.h"
 
 namespace tervox {
 namespace internal {
@@ -30,25 +31,6 @@ const int SECTION_COUNT = 5;
 // Sets the text when the root carries the attribute; a missing one keeps the member.
 void readRootText(const TiXmlElement* root, const char* name, std::string& member) {
     if (const char* text = root->Attribute(name)) member = text;
-}
-
-// Before the walk copies a file over the user-location file, a file there that does not
-// load is kept aside under a telling name in the same folder, so that a hand-edited file
-// with one typo does not vanish. False when such a file is there and cannot be kept: the
-// copy must then not replace it.
-bool keepAsideUnreadable(const std::string& path, SettingsError& error) {
-    if (platform::fileKind(path) != platform::FileKind::REGULAR) return true;
-    TiXmlDocument probe;
-    if (loadDocument(probe, path)) return true;
-    const std::string aside = path + ".unreadable-" + platform::timestamp();
-    platform::Status status = platform::renameNoReplace(path, aside);
-    for (int n = 1; n < 100 && status.code() == platform::StatusCode::EXISTS; ++n)
-        status = platform::renameNoReplace(path, aside + "-" + std::to_string(n));
-    if (status.ok()) return true;
-    error = SettingsError(SettingsError::CAUSE_OTHER, path,
-                          std::string("does not load and cannot be kept aside: ") +
-                              status.describe());
-    return false;
 }
 
 // The walk's verdict when no location loads: the failure of the first location that
@@ -102,12 +84,14 @@ Settings::Settings(const Settings& other) : SettingsBase(nullptr) {
     copyFrom(other);
 }
 
+// The sections handed out stay: like a reload, each is given the new document and reads
+// it again, so a host's section pointers never dangle.
 Settings& Settings::operator=(const Settings& other) {
     if (this != &other) {
-        delete document;
-        document = nullptr;
-        deleteSections();
+        TiXmlDocument* old = document;
         copyFrom(other);
+        reloadSections(true);
+        delete old;
     }
     return *this;
 }
@@ -166,12 +150,14 @@ bool Settings::load() {
 bool Settings::loadXml() {
     const int first = source;
     bool loaded = false;
+    bool found = false;
     SettingsError verdict(SettingsError::CAUSE_MISSING, "", "no settings file at any location");
     for (int index = first; index < SOURCE_COUNT; ++index) {
         if (!loadXmlDocument(filePaths[index].c_str())) {
             keepFirstFailure(verdict, lastError);
             continue;
         }
+        found = true;
         if (index == first) {
             loaded = true;
             break;
@@ -183,6 +169,7 @@ bool Settings::loadXml() {
             verdict = SettingsError(SettingsError::CAUSE_MISSING, "", "no user location to copy the file to");
             break;
         }
+        // A file there that does not load (a hand edit with a typo) is kept aside first.
         if (!keepAsideUnreadable(userPath, verdict)) break;
         document->SetValue(userPath);
         loaded = saveDocument(*document, userPath, &verdict);
@@ -190,13 +177,19 @@ bool Settings::loadXml() {
     }
     if (loaded) lastError.clear();
     else lastError = verdict;
-    // Sections handed out keep working: each takes the new document and loads again.
+    // Nothing loaded: the first save writes the fallback location, where a file that does
+    // not load may lie; it is kept aside then, never overwritten.
+    if (!found) keepAsideBeforeFirstSave(*document);
+    reloadSections(true);
+    return loaded;
+}
+
+void Settings::reloadSections(bool read) {
     for (SettingsBase* section : sections) {
         if (!section) continue;
         section->document = document;
-        section->load();
+        if (read) section->load();
     }
-    return loaded;
 }
 
 bool Settings::loadXmlDocument(const char* path) {
@@ -213,6 +206,7 @@ bool Settings::save() {
     if (!document) {
         document = new TiXmlDocument(filePaths[source]);
         document->LinkEndChild(new TiXmlDeclaration("1.0", "utf-8", ""));
+        reloadSections(false);  // sections kept by an assignment from an unloaded object
     }
     TiXmlElement* root = TiXmlUtil::getChildElement(document, "Settings", true);
     if (!root) return false;
@@ -256,7 +250,7 @@ const char* Settings::getFilePath(Source which) {
 }
 
 bool Settings::setVersion(const char* text) {
-    if (!text) return false;
+    if (!text || !isXmlText(text)) return false;
     version = text;
     dirty = true;
     return true;
@@ -264,13 +258,13 @@ bool Settings::setVersion(const char* text) {
 
 void Settings::setLogFileDirectory(const char* text) {
     if (!text) return;
-    logFileDirectory = text;
+    logFileDirectory = xmlText(text);
     dirty = true;
 }
 
 void Settings::setCalibrationFilePath(const char* text) {
     if (!text) return;
-    calibrationFilePath = text;
+    calibrationFilePath = xmlText(text);
     dirty = true;
 }
 

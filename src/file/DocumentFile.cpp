@@ -135,6 +135,33 @@ SettingsError writeError(const platform::Status& status, const std::string& path
     return SettingsError(cause, path, std::string("cannot be written: ") + status.describe());
 }
 
+// Whether `bytes` is UTF-16 text: a byte-order mark of either order, or two characters
+// of the ASCII range the first of which is '<', each with its NUL byte. TinyXML reads
+// only 8-bit text, and would see such a file as empty (its text ends at the first NUL).
+bool isUtf16(const std::string& bytes) {
+    const auto at = [&bytes](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
+    if (bytes.size() >= 2 && ((at(0) == 0xFF && at(1) == 0xFE) || (at(0) == 0xFE && at(1) == 0xFF)))
+        return true;
+    if (bytes.size() < 4) return false;
+    const bool little = at(0) == '<' && at(1) == 0 && at(2) != 0 && at(2) < 0x80 && at(3) == 0;
+    const bool big = at(0) == 0 && at(1) == '<' && at(2) == 0 && at(3) != 0 && at(3) < 0x80;
+    return little || big;
+}
+
+// Why a parsed document is not a settings document, or the empty text when it is one:
+// its root element must be "Settings". A document without any element passes (saving
+// adds the root); one with a root of another name, or with more than one root element,
+// would be saved with a second root that no XML reader accepts.
+std::string foreignRoot(const TiXmlDocument& document) {
+    const TiXmlElement* root = document.FirstChildElement();
+    if (!root) return std::string();
+    if (root->ValueStr() != "Settings")
+        return "not a settings document: the root element is \"" + root->ValueStr() +
+               "\", not \"Settings\"";
+    if (root->NextSiblingElement()) return "not a settings document: more than one root element";
+    return std::string();
+}
+
 }  // namespace
 
 bool loadDocument(TiXmlDocument& document, const std::string& path, SettingsError* error) {
@@ -148,6 +175,9 @@ bool loadDocument(TiXmlDocument& document, const std::string& path, SettingsErro
         return fail(document, TiXmlBase::TIXML_ERROR_OPENING_FILE, error, why.getCause(), path,
                     why.getText());
     }
+    if (isUtf16(text))
+        return fail(document, TiXmlBase::TIXML_ERROR_DOCUMENT_EMPTY, error, SettingsError::CAUSE_UTF16,
+                    path, "UTF-16 text (save it as UTF-8)");
     const TextSurvey survey = surveyText(text);
     if (text.empty())
         return fail(document, TiXmlBase::TIXML_ERROR_DOCUMENT_EMPTY, error,
@@ -166,6 +196,14 @@ bool loadDocument(TiXmlDocument& document, const std::string& path, SettingsErro
                         " levels, or an element with more than " +
                         std::to_string(MAX_ATTRIBUTES_PER_ELEMENT) + " attributes");
     document.Parse(text.c_str() + start, nullptr, encoding);
+    const std::string foreign = foreignRoot(document);
+    if (!foreign.empty()) {
+        // Nothing of another document is kept, so that a later save cannot add a second root.
+        document.Clear();
+        if (!document.Error())
+            return fail(document, TiXmlBase::TIXML_ERROR, error, SettingsError::CAUSE_NOT_SETTINGS,
+                        path, foreign);
+    }
     if (!document.Error()) {
         tidyDeclarations(document, survey.declarationMarks);
         return true;
@@ -188,6 +226,11 @@ bool loadDocument(TiXmlDocument& document, const std::string& path, SettingsErro
 }
 
 bool saveDocument(const TiXmlDocument& document, const std::string& path, SettingsError* error) {
+    const std::string foreign = foreignRoot(document);
+    if (!foreign.empty()) {
+        if (error) *error = SettingsError(SettingsError::CAUSE_NOT_SETTINGS, path, "not written: " + foreign);
+        return false;
+    }
     const platform::Status status = platform::replaceFile(path, [&document](platform::FileOutput& output) {
         FileSink sink(output);
         return printDocument(document, sink);
@@ -196,8 +239,43 @@ bool saveDocument(const TiXmlDocument& document, const std::string& path, Settin
     return status.ok();
 }
 
-bool saveDocument(const TiXmlDocument& document, SettingsError* error) {
-    return saveDocument(document, document.ValueStr(), error);
+namespace {
+
+// What a document left by a failed walk carries in TinyXML's user data (copies keep it).
+const char LEFT_BY_FAILED_WALK = 0;
+
+}  // namespace
+
+void keepAsideBeforeFirstSave(TiXmlDocument& document) {
+    document.SetUserData(const_cast<char*>(&LEFT_BY_FAILED_WALK));
+}
+
+bool saveDocument(TiXmlDocument& document, SettingsError* error) {
+    if (document.GetUserData() == &LEFT_BY_FAILED_WALK) {
+        SettingsError kept;
+        if (!keepAsideUnreadable(document.ValueStr(), kept)) {
+            if (error) *error = kept;
+            return false;
+        }
+    }
+    if (!saveDocument(document, document.ValueStr(), error)) return false;
+    if (document.GetUserData() == &LEFT_BY_FAILED_WALK) document.SetUserData(nullptr);
+    return true;
+}
+
+bool keepAsideUnreadable(const std::string& path, SettingsError& error) {
+    if (platform::fileKind(path) != platform::FileKind::REGULAR) return true;
+    TiXmlDocument probe;
+    if (loadDocument(probe, path)) return true;
+    const std::string aside = path + ".unreadable-" + platform::timestamp();
+    platform::Status status = platform::renameNoReplace(path, aside);
+    for (int n = 1; n < 100 && status.code() == platform::StatusCode::EXISTS; ++n)
+        status = platform::renameNoReplace(path, aside + "-" + std::to_string(n));
+    if (status.ok()) return true;
+    const SettingsError why = writeError(status, path);
+    error = SettingsError(why.getCause(), path,
+                          std::string("does not load and cannot be kept aside: ") + status.describe());
+    return false;
 }
 
 }  // namespace internal

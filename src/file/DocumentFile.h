@@ -35,8 +35,21 @@ bool loadDocument(TiXmlDocument& document, const std::string& path, SettingsErro
 bool saveDocument(const TiXmlDocument& document, const std::string& path,
                   SettingsError* error = nullptr);
 
-// Writes `document` to the file name it carries.
-bool saveDocument(const TiXmlDocument& document, SettingsError* error = nullptr);
+// Writes `document` to the file name it carries (the save of the settings document and
+// of every section). For a document marked by keepAsideBeforeFirstSave, an unreadable
+// file at that name is first kept aside, as keepAsideUnreadable does; where it cannot be,
+// nothing is written.
+bool saveDocument(TiXmlDocument& document, SettingsError* error = nullptr);
+
+// Marks `document` (left by a walk over the locations that loaded nothing) so that its
+// next save keeps aside a file at its name that does not load, instead of overwriting it.
+void keepAsideBeforeFirstSave(TiXmlDocument& document);
+
+// When the regular file at `path` does not load, renames it (never overwriting anything)
+// to "<path>.unreadable-<UTC yyyymmddThhmmss>" in the same folder, so that a hand-edited
+// file with one typo does not vanish under a save. True when nothing needed keeping or it
+// was kept; false, with `error` saying why, when such a file is there and cannot be kept.
+bool keepAsideUnreadable(const std::string& path, SettingsError& error);
 
 }  // namespace internal
 }  // namespace tervox

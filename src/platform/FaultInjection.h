@@ -19,6 +19,8 @@ enum class Call : int {
     FOLDER_OPEN,   // open of the folder that holds the file, for its fsync
     OPEN,          // exclusive creation of the temporary file
     WRITE,         // one write(2) of the temporary file's bytes
+    FCHOWN,        // giving the temporary file the owner and group of the file it replaces
+                   // (only where they differ from its own)
     FCHMOD,        // giving the temporary file the permissions of the file it replaces
     FSYNC,         // fsync of the temporary file
     CLOSE,         // close of the temporary file

@@ -9,6 +9,7 @@
 
 #include "sections/RecordIndex.h"
 #include "sections/SectionUtil.h"
+#include "util/XmlText.h"
 
 namespace tervox {
 namespace internal {
@@ -21,12 +22,6 @@ const std::size_t IDENTITY_LENGTH = 7;
 int idOf(const DisplaySettings::DisplayData& display) { return display.id; }
 
 }  // namespace
-
-DisplaySettings::DisplayData::DisplayData()
-    : name{}, id(0), angle{}, offset{}, width(0.0f), height(0.0f) {}
-
-DisplaySettings::DisplayManufacturerModelEdidData::DisplayManufacturerModelEdidData()
-    : manufacturerModel{}, comment{} {}
 
 DisplaySettings::DisplaySettings(TiXmlDocument* document)
     : SettingsBase(document), primaryId(1) {}
@@ -59,6 +54,7 @@ bool DisplaySettings::getDisplayById(unsigned int id, DisplayData& out) const {
 }
 
 bool DisplaySettings::addDisplay(const DisplayData& display) {
+    if (!isXmlText(display.name, sizeof display.name - 1)) return false;
     if (displayIdCounts.count(display.id)) return false;
     displays.push_back(display);
     // A host-filled name may lack its NUL; the stored copy always ends within the field.
@@ -70,7 +66,7 @@ bool DisplaySettings::addDisplay(const DisplayData& display) {
 }
 
 bool DisplaySettings::setDisplayByIndex(unsigned int index, const DisplayData& display) {
-    if (index >= displays.size()) return false;
+    if (index >= displays.size() || !isXmlText(display.name, sizeof display.name - 1)) return false;
     const int oldId = displays[index].id;
     if (display.id != oldId && displayIdCounts.count(display.id)) return false;
     section::firstPositions(displayPositions, displayPositionsStale, displays, idOf)
@@ -117,7 +113,7 @@ bool DisplaySettings::load() {
         displayEdids.clear();
         for (TiXmlElement* element = identities->FirstChildElement("DisplayTervoxEdid"); element;
              element = element->NextSiblingElement("DisplayTervoxEdid")) {
-            DisplayManufacturerModelEdidData identity;
+            DisplayManufacturerModelEdidData identity{};
             readDisplayEdid(element, identity);
             displayEdids.push_back(identity);
         }
@@ -134,7 +130,7 @@ bool DisplaySettings::load() {
     displays.clear();
     for (TiXmlElement* element = list->FirstChildElement("Display"); element;
          element = element->NextSiblingElement("Display")) {
-        DisplayData display;
+        DisplayData display{};
         readDisplay(element, display);
         displays.push_back(display);
     }

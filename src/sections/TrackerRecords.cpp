@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "sections/SectionUtil.h"
+#include "util/XmlText.h"
 
 namespace tervox {
 namespace internal {
@@ -14,8 +15,9 @@ using Plugin = TrackerSettings::TrackerPluginInfo;
 using Target = TrackerSettings::TrackerTargetInfo;
 using Device = TrackerSettings::TrackerDeviceInfo;
 
+// Characters the file cannot hold are dropped.
 void setText(std::string& field, const char* text) {
-    if (text) field = text;
+    if (text) field = xmlText(text);
 }
 
 void copyFloats(const float* from, float* to, int count) {

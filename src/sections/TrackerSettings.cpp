@@ -69,9 +69,12 @@ bool TrackerSettings::load() {
     TiXmlElement* tracker = section::findElement(document, {"Settings", "Hardware", "Tracker"});
     if (!tracker) return section::noSection(lastError, "Settings/Hardware/Tracker");
 
-    // The file replaces whatever an earlier load (or the host) put here.
-    for (TrackerTargetInfo& slot : defaultTargets) slot = TrackerTargetInfo();
-    devices.clear();
+    // The first load adds to what the host set up before it; a repeated one reads the
+    // file afresh instead of appending it a second time.
+    if (loadedBefore) {
+        for (TrackerTargetInfo& slot : defaultTargets) slot = TrackerTargetInfo();
+        devices.clear();
+    }
 
     TiXmlUtil::getAttribute(tracker, "tracking_server_hidden", trackerServerHidden);
 
@@ -90,6 +93,7 @@ bool TrackerSettings::load() {
     }
     section::firstPositions(devicePositions, devicePositionsStale, devices, nameOf).rebuild();
     lastError.clear();
+    loadedBefore = true;
     dirty = false;
     return true;
 }

@@ -5,6 +5,7 @@
 #include <tervox/TiXmlUtil.h>
 
 #include "sections/SectionUtil.h"
+#include "util/XmlText.h"
 
 namespace tervox {
 namespace internal {
@@ -92,7 +93,7 @@ void UserSettings::setButtonMap(const int* const values) {
 
 void UserSettings::setAudioOutputDevice(const char* device) {
     if (!device) return;
-    audioOutputDevice = device;
+    audioOutputDevice = xmlText(device);
     dirty = true;
 }
 

@@ -87,7 +87,7 @@ TEST_F(RegressTest, NameCutInsideACharacterSavesAndLoads) {
     Settings again(path().c_str());
     ASSERT_TRUE(again.load()) << readFile(path());
     auto* displays = static_cast<DisplaySettings*>(again.getSettings(SettingsBase::TYPE_DISPLAY));
-    DisplaySettings::DisplayData display;
+    DisplaySettings::DisplayData display{};
     ASSERT_TRUE(displays->getDisplayByIndex(0, display));
     EXPECT_EQ(std::string(display.name), std::string(126, 'a') + "\xC3");
     EXPECT_EQ(display.height, 2.0f);

@@ -7,6 +7,7 @@
 // every save succeeded, 2 when the file did not load, 3 when a save failed.
 #include <tervox/Settings.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -23,7 +24,10 @@ int main(int argc, char** argv) {
     if (!settings.load()) return 2;
     for (unsigned long round = first; rounds == 0 || round < first + rounds; ++round) {
         settings.setVersion(tervox::test::saverVersion(letters, round).c_str());
-        if (!settings.save()) return 3;
+        if (!settings.save()) {
+            std::fprintf(stderr, "save %lu: %s\n", round, settings.getLastError().getMessage().c_str());
+            return 3;
+        }
     }
     return 0;
 }

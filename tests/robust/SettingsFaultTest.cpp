@@ -43,6 +43,7 @@ const char* callName(fault::Call call) {
         case fault::Call::FOLDER_OPEN: return "folder open";
         case fault::Call::OPEN: return "open";
         case fault::Call::WRITE: return "write";
+        case fault::Call::FCHOWN: return "fchown";
         case fault::Call::FCHMOD: return "fchmod";
         case fault::Call::FSYNC: return "fsync";
         case fault::Call::CLOSE: return "close";
@@ -183,7 +184,7 @@ std::vector<SaveCase> saveCases() {
          section<SettingsBase::TYPE_CONTROL_PANEL>},
         {"display section (rebuilt)", oldFile(),
          [](Settings& s) {
-             DisplaySettings::DisplayData display;
+             DisplaySettings::DisplayData display{};
              display.id = 3;
              std::strcpy(display.name, "Added");
              sectionOf<DisplaySettings>(s, SettingsBase::TYPE_DISPLAY).addDisplay(display);
@@ -348,6 +349,30 @@ TEST_F(SettingsFaultTest, UnreadableUserFileIsNeverReplacedUnkept) {
             EXPECT_EQ(names, expectedNames(true)) << std::strerror(row.linkError);
             EXPECT_EQ(readFile(userFile()), typo) << std::strerror(row.linkError);
         }
+    }
+}
+
+// After a walk that loaded nothing, the save that would overwrite the unreadable
+// all-users file keeps it aside first; where it cannot, nothing is written.
+TEST_F(SettingsFaultTest, UnreadableFallbackFileIsNeverOverwrittenUnkept) {
+    const std::string typo = "<Settings version=\"typo\"";
+    for (int error : {EIO, EACCES}) {
+        tervox::test::removeTree(allUsersDir + "/Tervox");
+        putFile(allUsersFile(), typo);
+        Settings settings(true);
+        settings.setVersion("new");
+        bool saved = true;
+        {
+            ScopedFault links(fault::Call::LINK, error);
+            saved = settings.save();
+        }
+        EXPECT_FALSE(saved) << std::strerror(error);
+        EXPECT_EQ(settings.getLastError().getCause(), causeOf(error)) << settings.getLastError().getMessage();
+        EXPECT_EQ(listFolder(allUsersDir + "/Tervox"), expectedNames(true)) << std::strerror(error);
+        EXPECT_EQ(readFile(allUsersFile()), typo) << std::strerror(error);
+        EXPECT_TRUE(settings.isDirty());
+        ASSERT_TRUE(settings.save()) << "kept aside on the next try";
+        EXPECT_EQ(listFolder(allUsersDir + "/Tervox").size(), 2u);
     }
 }
 

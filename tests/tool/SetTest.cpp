@@ -1,6 +1,12 @@
 // set: one value through its section's setter and save().
 #include "ToolTest.h"
 
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include <sys/stat.h>
+#endif
+
 namespace tervox {
 namespace test {
 
@@ -135,6 +141,24 @@ TEST_F(Set, WithNoFileAnywhereFailsAndWritesNothing) {
     EXPECT_EQ(result.code, 1);
     EXPECT_NE(result.err.find("init"), std::string::npos) << result.err;
     EXPECT_EQ(snapshot(root), before);
+}
+
+// A file the user may not write is not replaced, and the tool says why.
+TEST_F(Set, AReadOnlyFileIsLeftAndTheReasonPrinted) {
+    const std::string file = place("full.xml", root + "/full.xml");
+    const std::string before = readFile(file);
+#if defined(_WIN32)
+    ASSERT_TRUE(::SetFileAttributesA(file.c_str(), FILE_ATTRIBUTE_READONLY));
+#else
+    ASSERT_EQ(::chmod(file.c_str(), 0444), 0);
+#endif
+    const ToolResult set = onFile(file, {"set", "version", "9"});
+    EXPECT_EQ(set.code, 1) << set.err;
+    EXPECT_NE(set.err.find("read-only"), std::string::npos) << set.err;
+    EXPECT_EQ(readFile(file), before);
+#if defined(_WIN32)
+    ::SetFileAttributesA(file.c_str(), FILE_ATTRIBUTE_NORMAL);
+#endif
 }
 
 }  // namespace test

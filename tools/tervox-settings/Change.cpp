@@ -99,7 +99,7 @@ int applyChange(const GlobalOptions& global, const std::function<bool(Session&, 
     }
     if (!change(*session, false)) return EXIT_FAILED;  // the file changed in between
     if (!session->keys().save()) {
-        printError(session->documentPath(), session->keys().getLastErrorReason());
+        printError("", session->keys().getLastErrorReason());  // the reason names the file
         return EXIT_FAILED;
     }
     if (saved) *saved = session->documentPath();

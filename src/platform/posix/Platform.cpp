@@ -1,5 +1,6 @@
 // POSIX implementation of the platform layer.
 #include "platform/Platform.h"
+#include "platform/ContentOutput.h"
 #include "platform/FaultInjection.h"
 
 #include <atomic>
@@ -142,41 +143,6 @@ Status writeAll(int fd, const char* data, std::size_t size) {
     return Status();
 }
 
-// The temporary file's output: one buffer, written out whenever it fills and at the end.
-class DescriptorOutput final : public FileOutput {
-public:
-    explicit DescriptorOutput(int fd) : fd_(fd) {}
-
-    bool write(const char* data, std::size_t size) override {
-        if (!status_.ok()) return false;
-        if (size >= sizeof buffer_ - used_) {
-            if (!flush()) return false;
-            if (size >= sizeof buffer_) {
-                status_ = writeAll(fd_, data, size);
-                return status_.ok();
-            }
-        }
-        std::memcpy(buffer_ + used_, data, size);
-        used_ += size;
-        return true;
-    }
-
-    bool flush() {
-        if (!status_.ok()) return false;
-        status_ = writeAll(fd_, buffer_, used_);
-        used_ = 0;
-        return status_.ok();
-    }
-
-    const Status& status() const { return status_; }
-
-private:
-    int fd_;
-    std::size_t used_ = 0;
-    Status status_;
-    char buffer_[65536];
-};
-
 // fsync of a folder; some file systems cannot sync folders and say EINVAL.
 Status syncFolder(int folder) {
     if (checked(fault::Call::FOLDER_FSYNC, [&] { return ::fsync(folder); }) == 0 || errno == EINVAL)
@@ -210,18 +176,28 @@ int createTemporary(const std::string& target, std::string& temporary, Status& s
     return -1;
 }
 
-// Has `content` write the new file `fd`, gives it the old file's permissions, syncs and
-// closes it; OK when all of it is on the disk.
-Status fillTemporary(int fd, const ContentWriter& content, bool keepMode, mode_t mode) {
-    Status status;
-    {
-        std::unique_ptr<DescriptorOutput> output(new DescriptorOutput(fd));
-        const bool written = content(*output) && output->flush();
-        status = output->status();
-        if (!written && status.ok()) status = Status(StatusCode::FAILED);
-    }
-    if (status.ok() && keepMode &&
-        checked(fault::Call::FCHMOD, [&] { return ::fchmod(fd, mode); }) != 0)
+// Gives the new file `fd` the owner and group of the old file `old` where they differ
+// from its own (a save by another user, typically root). OWNER when the system refuses:
+// the file is then not replaced, since the new one would lock its owner out.
+Status keepOwner(int fd, const struct stat& old) {
+    struct stat made;
+    if (::fstat(fd, &made) != 0) return lastError();
+    if (made.st_uid == old.st_uid && made.st_gid == old.st_gid) return Status();
+    if (checked(fault::Call::FCHOWN, [&] { return ::fchown(fd, old.st_uid, old.st_gid); }) != 0)
+        return Status(StatusCode::OWNER, errno);
+    return Status();
+}
+
+// Has `content` write the new file `fd`, gives it the old file's owner, group and
+// permissions (`old`, when there is an old file), syncs and closes it; OK when all of it
+// is on the disk.
+Status fillTemporary(int fd, const ContentWriter& content, const struct stat* old) {
+    Status status = writeContent(content, [fd](const char* data, std::size_t size) {
+        return writeAll(fd, data, size);
+    });
+    if (status.ok() && old) status = keepOwner(fd, *old);
+    if (status.ok() && old &&
+        checked(fault::Call::FCHMOD, [&] { return ::fchmod(fd, old->st_mode & 07777); }) != 0)
         status = lastError();
     if (status.ok() && checked(fault::Call::FSYNC, [&] { return ::fsync(fd); }) != 0)
         status = lastError();
@@ -252,9 +228,9 @@ Status linkBackup(const std::string& target, std::string& backup) {
 }
 
 // The file that replaceFile writes: `path` itself or the regular file that a symbolic
-// link at `path` names, and whether an old file is there (then `mode` holds its
-// permissions). NOT_REGULAR for anything but a regular file or nothing.
-Status replacementTarget(const std::string& path, std::string& target, bool& exists, mode_t& mode) {
+// link at `path` names, and whether an old file is there (then `old` holds its status).
+// NOT_REGULAR for anything but a regular file or nothing.
+Status replacementTarget(const std::string& path, std::string& target, bool& exists, struct stat& old) {
     target = path;
     exists = false;
     struct stat st;
@@ -268,8 +244,18 @@ Status replacementTarget(const std::string& path, std::string& target, bool& exi
     }
     if (!S_ISREG(st.st_mode)) return Status(StatusCode::NOT_REGULAR);
     exists = true;
-    mode = st.st_mode & 07777;
+    old = st;
     return Status();
+}
+
+// READ_ONLY when the old file must not be replaced by this process: no write permission
+// for anyone (as chmod 444 marks a file read-only, which holds for root too), or none
+// for this process, or a read-only file system.
+Status mayReplace(const std::string& target, const struct stat& old) {
+    if ((old.st_mode & 0222) == 0) return Status(StatusCode::READ_ONLY);
+    if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) == 0) return Status();
+    if (errno == EACCES || errno == EPERM || errno == EROFS) return Status(StatusCode::READ_ONLY, errno);
+    return lastError();
 }
 
 }  // namespace
@@ -344,8 +330,9 @@ Status replaceFile(const std::string& path, const ContentWriter& content) {
     if (path.empty()) return Status(StatusCode::INVALID);
     std::string target;
     bool exists = false;
-    mode_t mode = 0666;
-    Status status = replacementTarget(path, target, exists, mode);
+    struct stat old;
+    Status status = replacementTarget(path, target, exists, old);
+    if (status.ok() && exists) status = mayReplace(target, old);
     if (!status.ok()) return status;
 
     const std::string folderPath = parentFolder(target);
@@ -361,7 +348,7 @@ Status replaceFile(const std::string& path, const ContentWriter& content) {
     std::string temporary;
     std::string backup;
     const int fd = createTemporary(target, temporary, status);
-    if (fd >= 0) status = fillTemporary(fd, content, exists, mode);
+    if (fd >= 0) status = fillTemporary(fd, content, exists ? &old : nullptr);
     if (status.ok() && exists) status = linkBackup(target, backup);
     if (status.ok() &&
         checked(fault::Call::RENAME, [&] { return ::rename(temporary.c_str(), target.c_str()); }) != 0)

@@ -1,6 +1,7 @@
 // Windows implementation of the platform layer. Paths are 8-bit texts in the process's
 // code page and go to the ANSI ("A") forms of the system calls.
 #include "platform/Platform.h"
+#include "platform/ContentOutput.h"
 #include "platform/FaultInjection.h"
 
 #ifndef WIN32_LEAN_AND_MEAN
@@ -167,41 +168,6 @@ Status writeAll(HANDLE file, const char* data, std::size_t size) {
     return Status();
 }
 
-// The temporary file's output: one buffer, written out whenever it fills and at the end.
-class HandleOutput final : public FileOutput {
-public:
-    explicit HandleOutput(HANDLE file) : file_(file) {}
-
-    bool write(const char* data, std::size_t size) override {
-        if (!status_.ok()) return false;
-        if (size >= sizeof buffer_ - used_) {
-            if (!flush()) return false;
-            if (size >= sizeof buffer_) {
-                status_ = writeAll(file_, data, size);
-                return status_.ok();
-            }
-        }
-        std::memcpy(buffer_ + used_, data, size);
-        used_ += size;
-        return true;
-    }
-
-    bool flush() {
-        if (!status_.ok()) return false;
-        status_ = writeAll(file_, buffer_, used_);
-        used_ = 0;
-        return status_.ok();
-    }
-
-    const Status& status() const { return status_; }
-
-private:
-    HANDLE file_;
-    std::size_t used_ = 0;
-    Status status_;
-    char buffer_[65536];
-};
-
 // Opens what `path` names, following links, with no access beyond its attributes.
 HANDLE openForAttributes(const std::string& path) {
     return ::CreateFileA(path.c_str(), FILE_READ_ATTRIBUTES,
@@ -329,13 +295,9 @@ Status writeTemporary(const std::string& temporary, const ContentWriter& content
     const HANDLE file = ::CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                       FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return lastError();
-    Status status;
-    {
-        std::unique_ptr<HandleOutput> output(new HandleOutput(file));
-        const bool written = content(*output) && output->flush();
-        status = output->status();
-        if (!written && status.ok()) status = Status(StatusCode::FAILED);
-    }
+    Status status = writeContent(content, [file](const char* data, std::size_t size) {
+        return writeAll(file, data, size);
+    });
     if (status.ok()) {
         if (const int error = fault::injected(fault::Call::FSYNC)) status = injectedError(error);
         else if (!::FlushFileBuffers(file)) status = lastError();
@@ -387,6 +349,13 @@ Status replaceFile(const std::string& path, const ContentWriter& content) {
             return fromWindowsError(error);
     }
 
+    // A file marked read-only is not replaced (ReplaceFileA would refuse it with a plain
+    // "access denied").
+    if (exists) {
+        const DWORD targetAttributes = ::GetFileAttributesA(target.c_str());
+        if (targetAttributes != INVALID_FILE_ATTRIBUTES && (targetAttributes & FILE_ATTRIBUTE_READONLY))
+            return Status(StatusCode::READ_ONLY);
+    }
     Status status = exists ? canReplace(target) : Status();
     if (!status.ok()) return status;
     const std::string folder = parentFolder(target);

@@ -1,0 +1,51 @@
+#include "util/XmlText.h"
+
+namespace tervox {
+namespace internal {
+
+namespace {
+
+// The length of a forbidden character at `p` (at most `left` bytes on), or 0: a control
+// character other than tab, line feed and carriage return, or the UTF-8 form of U+FFFE or
+// U+FFFF (EF BF BE, EF BF BF).
+std::size_t forbiddenAt(const unsigned char* p, std::size_t left) {
+    if (*p < 0x20) return (*p == '\t' || *p == '\n' || *p == '\r') ? 0 : 1;
+    if (*p == 0xEF && left >= 3 && p[1] == 0xBF && (p[2] == 0xBE || p[2] == 0xBF)) return 3;
+    return 0;
+}
+
+std::size_t boundedLength(const char* text, std::size_t size) {
+    std::size_t length = 0;
+    while (length < size && text[length]) ++length;
+    return length;
+}
+
+}  // namespace
+
+bool isXmlText(const char* text, std::size_t size) {
+    if (!text) return true;
+    const std::size_t length = boundedLength(text, size);
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
+    for (std::size_t i = 0; i < length; ++i)
+        if (forbiddenAt(p + i, length - i)) return false;
+    return true;
+}
+
+std::string xmlText(const char* text) {
+    if (!text) return std::string();
+    const std::size_t length = boundedLength(text, std::string::npos);
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
+    std::string kept;
+    kept.reserve(length);
+    for (std::size_t i = 0; i < length;) {
+        if (const std::size_t skip = forbiddenAt(p + i, length - i)) {
+            i += skip;
+            continue;
+        }
+        kept += text[i++];
+    }
+    return kept;
+}
+
+}  // namespace internal
+}  // namespace tervox
