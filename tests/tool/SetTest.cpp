@@ -155,6 +155,7 @@ TEST_F(Set, AReadOnlyFileIsLeftAndTheReasonPrinted) {
     const ToolResult set = onFile(file, {"set", "version", "9"});
     EXPECT_EQ(set.code, 1) << set.err;
     EXPECT_NE(set.err.find("read-only"), std::string::npos) << set.err;
+    EXPECT_EQ(set.err.find("copy"), std::string::npos) << set.err;  // the file's own reason
     EXPECT_EQ(readFile(file), before);
 #if defined(_WIN32)
     ::SetFileAttributesA(file.c_str(), FILE_ATTRIBUTE_NORMAL);

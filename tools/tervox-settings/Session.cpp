@@ -85,6 +85,9 @@ std::unique_ptr<Session> Session::openCopy(const std::optional<std::string>& fil
         if (!folder.empty()) std::filesystem::remove_all(folder, error);
         return nullptr;
     }
+    // The copy is the tool's own to write, whatever the file's mode.
+    std::filesystem::permissions(copy, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::add, error);
     std::unique_ptr<Session> session(new Session());
     session->copyFolder_ = folder.string();
     // Only a copy that loads is opened: a failed load would walk on to the other locations.
