@@ -3,6 +3,7 @@
 // their key.
 #include <algorithm>
 #include <climits>
+#include <deque>
 #include <map>
 #include <set>
 
@@ -69,6 +70,13 @@ public:
     }
 
 private:
+    // The key of each record of a list, and the records of each key not yet matched,
+    // first first.
+    struct Records {
+        std::vector<std::string> keys;
+        std::map<std::string, std::deque<unsigned int>> unmatched;
+    };
+
     struct Pending {
         std::string key;
         std::string text;
@@ -186,8 +194,12 @@ private:
         const SettingsKeys::Description* keyField = keys_.describe(keyPattern.c_str());
         unsigned int count = 0;
         keys_.getRecordCount(list.c_str(), count);
-        std::vector<std::string> fileKeys(count);
-        for (unsigned int r = 0; r < count; ++r) keys_.get(recordKey(list, r, d).c_str(), fileKeys[r]);
+        Records fileKeys;
+        fileKeys.keys.resize(count);
+        for (unsigned int r = 0; r < count; ++r) {
+            keys_.get(recordKey(list, r, d).c_str(), fileKeys.keys[r]);
+            fileKeys.unmatched[fileKeys.keys[r]].push_back(r);
+        }
         std::set<unsigned int>& matched = matched_[list];
         for (std::size_t i = 0; i < value.size(); ++i) {
             const Json& item = value[i];
@@ -215,11 +227,11 @@ private:
     // matched; else a slot that takes its key (fixed lists) or a new record. Without a
     // key, an item of a fixed list takes the slot at its position.
     bool match(const Json& item, const std::string& list, const SettingsKeys::ListDescription& d,
-               const SettingsKeys::Description& keyField, const std::string& path, std::vector<std::string>& fileKeys,
+               const SettingsKeys::Description& keyField, const std::string& path, Records& fileKeys,
                const std::set<unsigned int>& matched, std::size_t position, unsigned int& record) {
         const auto key = item.find(d.recordKey);
         if (key == item.end()) {
-            if (d.fixedSize && position < fileKeys.size() && !matched.count(static_cast<unsigned int>(position))) {
+            if (d.fixedSize && position < fileKeys.keys.size() && !matched.count(static_cast<unsigned int>(position))) {
                 record = static_cast<unsigned int>(position);
                 return true;
             }
@@ -228,16 +240,17 @@ private:
         }
         std::string text;
         if (!textOf(*key, keyField, path + "/" + pointerToken(d.recordKey), text)) return false;
-        for (unsigned int r = 0; r < fileKeys.size(); ++r) {
-            if (fileKeys[r] == text && !matched.count(r)) {
-                record = r;
-                return true;
-            }
+        std::deque<unsigned int>& withKey = fileKeys.unmatched[text];
+        while (!withKey.empty() && matched.count(withKey.front())) withKey.pop_front();
+        if (!withKey.empty()) {
+            record = withKey.front();
+            withKey.pop_front();
+            return true;
         }
         if (d.fixedSize) {
-            for (unsigned int r = 0; r < fileKeys.size(); ++r) {
+            for (unsigned int r = 0; r < fileKeys.keys.size(); ++r) {
                 if (matched.count(r) || !keys_.set(recordKey(list, r, d).c_str(), text.c_str(), force_)) continue;
-                keys_.get(recordKey(list, r, d).c_str(), fileKeys[r]);
+                keys_.get(recordKey(list, r, d).c_str(), fileKeys.keys[r]);
                 record = r;
                 ++outcome_.changes;
                 return true;
@@ -251,7 +264,7 @@ private:
             error(path + "/" + pointerToken(d.recordKey), reason);
             return false;
         }
-        fileKeys.push_back(text);
+        fileKeys.keys.push_back(text);
         ++outcome_.changes;
         return true;
     }
