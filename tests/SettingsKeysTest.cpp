@@ -244,6 +244,7 @@ TEST_F(SettingsKeysFileTest, RefusalsHaveTheirKindAndChangeNothing) {
         {"user.hand", "middle", false, Keys::ERROR_REFUSED, "\"middle\" is not one of left, right"},
         {"calibration.stylus.exposure", "481", false, Keys::ERROR_REFUSED, "481 is outside 1 to 480"},
         {"user.ipd", "1e-9", true, Keys::ERROR_REFUSED, "would read back as 0"},
+        {"user.ipd", "inf", true, Keys::ERROR_REFUSED, "inf is not a finite number"},
         {"user.ipd", "0.0651234", true, Keys::ERROR_REFUSED, "six decimals, so it would read back as 0.065123"},
         {"user.audio.output_device", "a\x01" "b", false, Keys::ERROR_REFUSED, "U+0001, which an XML 1.0 file cannot hold"},
         {"display.display[0].name", longName.c_str(), false, Keys::ERROR_REFUSED, "the field holds 127"},

@@ -101,6 +101,7 @@ std::string refusal(const Field& field, const Value& value) {
             return withUnit(numberText(value, number), spec.unit) + " is outside " + spec.allowed;
     }
     for (unsigned int i = 0; value.type != SettingsKeys::VALUE_TYPE_INT && i < value.count; ++i) {
+        if (!std::isfinite(value.floats[i])) return keys::shortestFloat(value.floats[i]) + " is not a finite number";
         float readBack = 0;
         if (!keys::fitsFileForm(value.floats[i], readBack))
             return keys::shortestFloat(value.floats[i]) + " cannot be stored: the file keeps six decimals, so it would "

@@ -62,6 +62,19 @@ TEST_F(Import, ItsOwnShowJsonChangesNothingAlsoWhereTheSettersWouldRefuse) {
     }
 }
 
+TEST_F(Import, TheShowJsonOfEveryFileTheFuzzersFoundImportsBackAsNoChange) {
+    for (const std::string& name : listFolder(TERVOX_REGRESS_DIR)) {
+        if (name.rfind("open-", 0) == 0) continue;  // known limits of the file format
+        const std::string file = root + "/" + name;
+        putFile(file, readFile(std::string(TERVOX_REGRESS_DIR) + "/" + name));
+        const ToolResult shown = onFile(file, {"show", "--json"});
+        if (shown.code != 0) continue;  // a file that does not load
+        const ToolResult result = import(file, shown.out);
+        EXPECT_EQ(result.code, 0) << name << ": " << result.err;
+        EXPECT_EQ(result.out, "Nothing to change in " + file + ".\n") << name;
+    }
+}
+
 TEST_F(Import, APartialDocumentChangesOnlyWhatItNames) {
     const std::string file = root + "/Settings.xml";
     putFile(file, readFile(TERVOX_TOOL_SAMPLE));
