@@ -50,6 +50,7 @@ void registerSaveCases();
 void registerMemoryCases();
 void registerDisplayCases();
 void registerTrackerCases();
+void registerSharingCases();
 
 }  // namespace bench
 }  // namespace tervox

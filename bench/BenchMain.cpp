@@ -29,6 +29,7 @@ int main(int argc, char** argv) {
     tervox::bench::registerMemoryCases();
     tervox::bench::registerDisplayCases();
     tervox::bench::registerTrackerCases();
+    tervox::bench::registerSharingCases();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

@@ -1,6 +1,7 @@
 // Saving: each section's save() writes its subtree into the document and the whole
 // document to its file (temporary file, fsync, rename). The floor is TinyXML printing the
-// same document to the same file with SaveFile, which neither syncs nor renames. Both run
+// same document with SaveFile, which neither syncs nor renames, to a file beside it (so
+// that the section's save finds its file as it left it and has nothing to merge). Both run
 // in a RAM-backed folder, where the comparison is like for like, and in a folder on disk,
 // where the device's fsync shows.
 #include <benchmark/benchmark.h>
@@ -60,7 +61,8 @@ void saveSection(benchmark::State& state, Medium medium, SettingsBase::Type type
     if (!loadAll(settings)) return failCase(state, "Settings::load failed");
     const TiXmlDocument* document = settings.getDocument();
     SettingsBase* section = settings.getSettings(type);
-    runPaired(state, floorName(medium), [&] { return document->SaveFile(); },
+    const std::string floorFile = path + ".floor";
+    runPaired(state, floorName(medium), [&] { return document->SaveFile(floorFile); },
               [&] { return section->save(); });
 }
 

@@ -309,7 +309,7 @@ TEST_F(SettingsTest, ASaveAfterAFailedWalkKeepsAnUnreadableFallbackFileAside) {
     settings.setVersion("2");
     ASSERT_TRUE(settings.save());
 
-    const std::vector<std::string> names = listFolder(allUsersDir + SEP + "Tervox");
+    const std::vector<std::string> names = tervox::test::listFolderBesideLocks(allUsersDir + SEP + "Tervox");
     ASSERT_EQ(names.size(), 2u) << "the file and the one kept aside, once";
     EXPECT_EQ(names[0], "Settings.xml");
     EXPECT_EQ(names[1].rfind("Settings.xml.unreadable-", 0), 0u) << names[1];

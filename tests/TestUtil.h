@@ -181,6 +181,18 @@ inline std::vector<std::string> listFolder(const std::string& path) {
     return names;
 }
 
+// listFolder without the write locks ("<file>.lock") that saves make beside a settings
+// file and leave there.
+inline std::vector<std::string> listFolderBesideLocks(const std::string& path) {
+    std::vector<std::string> names = listFolder(path);
+    names.erase(std::remove_if(names.begin(), names.end(),
+                               [](const std::string& name) {
+                                   return name.size() > 5 && name.compare(name.size() - 5, 5, ".lock") == 0;
+                               }),
+                names.end());
+    return names;
+}
+
 inline void removeTree(const std::string& path) {
     if (!os::exists(path)) return;
     if (os::isFolder(path)) {

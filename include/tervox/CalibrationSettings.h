@@ -103,7 +103,10 @@ public:
 private:
     bool verifyAndSetSensorData(const SensorData& data, SensorData& target);
     void readSensorData(TiXmlElement* element, SensorData& data) const;
-    void writeSensorData(TiXmlElement* element, const SensorData& data);
+    void writeSensorData(TiXmlElement* element, const SensorData& data) const;
+    // Writes the section's values into `target` (getting or creating its element); the
+    // first half of save(), which then writes the file.
+    void writeInto(TiXmlDocument* target) const;
 
     bool autoRecalibrate;
     bool clientPinging;

@@ -83,6 +83,10 @@ public:
     static LocationMode convertStringToLocationMode(const char* text);
 
 private:
+    // Writes the section's values into `target` (getting or creating its element); the
+    // first half of save(), which then writes the file.
+    void writeInto(TiXmlDocument* target) const;
+
     IntegerPoint size;
     LocationMode locationMode;
     IntegerPoint location;

@@ -125,7 +125,10 @@ private:
     void readDisplay(TiXmlElement* element, DisplayData& display);
     // Writes one "Display" (fresh, or in place where it holds the same form); false when the
     // element held another form and must be replaced.
-    bool writeDisplay(TiXmlElement* element, const DisplayData& display);
+    bool writeDisplay(TiXmlElement* element, const DisplayData& display) const;
+    // Writes the section's values into `target` (getting or creating its element); the
+    // first half of save(), which then writes the file.
+    void writeInto(TiXmlDocument* target) const;
     void readDisplayEdid(TiXmlElement* element, DisplayManufacturerModelEdidData& identity);
 
     // The position of the first display with `id`, or -1.

@@ -59,7 +59,36 @@ public:
     // when there is none) and the whole document to its file. Does not save the
     // sections. True when the file was written and the dirty flag cleared; false leaves
     // the old file and the dirty flag as they were, and getLastError() says why.
+    //
+    // Every save, this one and each section's, holds the write lock of the file
+    // ("Settings.xml.lock" beside it) while it reads, merges and writes, and waits for it
+    // up to getLockWait(); a file that stays busy fails the save (CAUSE_BUSY) and stays
+    // as it was. When another program wrote the file since this object's values were
+    // read, the save writes the file as it is now with this object's changes of its own
+    // part (the root values, or the section) merged in, and the document becomes that
+    // merged file; see the README, "Several programs, one file".
     bool save() override;
+
+    // Whether the file on disk is no longer the one this object last read or wrote (a
+    // status check: nothing is read or parsed). False right after a load() or save() of
+    // this object or of its sections; true when another program wrote, replaced or
+    // removed the file since (or made one where there was none).
+    bool hasFileChanged() const;
+
+    // Reads the file again (the one the document is named after; without a document, as
+    // load() does) and reloads the root values and every section that holds no unsaved
+    // changes (isDirty() false); those that do keep them, and their next save merges them
+    // into the file as it is then. Does nothing when the file has not changed. False,
+    // with nothing changed and getLastError() saying why, when the file does not load.
+    // Sections handed out stay valid (they are given the new document).
+    bool reload();
+
+    // How long a save waits for another program to release the file's write lock, in
+    // milliseconds (5000 by default; 0: not at all). The wait starts again whenever
+    // another program's save comes through meanwhile, so a queue of savers never makes a
+    // save fail, only a program that holds the lock that long without writing.
+    void setLockWait(int milliseconds);
+    int getLockWait() const { return lockWait; }
 
     // The section of that type, created and loaded on its first request (cast it to the
     // class that the type names). Null when there is no document yet or for a type
@@ -69,7 +98,8 @@ public:
 
     // The document the sections share, for hosts that inspect the file beyond the
     // sections (after a failed load it holds TinyXML's error, row and column). Owned by
-    // this object; valid until the next load() or the object's destruction. Null before
+    // this object; valid until the next load() or reload() or the object's destruction
+    // (a save that merged another program's changes replaces its content). Null before
     // the first load() or save().
     TiXmlDocument* getDocument() const { return document; }
 
@@ -106,7 +136,10 @@ private:
     bool generateFilePath(Source source, std::string& path);
     bool loadXml();
     bool loadXmlDocument(const char* path);
+    bool copyToUserLocation(const std::string& userPath, SettingsError& verdict);
     bool loadSettings(SettingsBase::Type type);
+    void readRootValues();
+    void adoptDocument(TiXmlDocument* next);
     void copyFrom(const Settings& other);
     // Hands the current document to every section created so far; `read`: each loads it.
     void reloadSections(bool read);
@@ -118,6 +151,7 @@ private:
     std::string calibrationFilePath;
     Source source;
     SettingsBase* sections[5];
+    int lockWait;
 };
 
 }  // namespace internal

@@ -272,6 +272,10 @@ public:
     bool isTrackerServerHidden() const { return trackerServerHidden; }
 
 private:
+    // Writes the section's values into `target` (getting or creating its element); the
+    // first half of save(), which then writes the file.
+    void writeInto(TiXmlDocument* target) const;
+
     int findDeviceIndex(const char* name) const;
 
     void readDefaultTrackerTarget(TiXmlElement* element, const char* typeText);

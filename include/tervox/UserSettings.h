@@ -128,6 +128,10 @@ public:
     static ListeningConfiguration convertStringToListeningConfiguration(const char* text);
 
 private:
+    // Writes the section's values into `target` (getting or creating its element); the
+    // first half of save(), which then writes the file.
+    void writeInto(TiXmlDocument* target) const;
+
     float ipd;
     Hand hand;
     float defaultWorldScale;

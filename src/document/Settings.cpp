@@ -12,6 +12,9 @@
 
 #include "document/SectionFactory.h"
 #include "file/DocumentFile.h"
+#include "file/DocumentSave.h"
+#include "file/SettingsDocument.h"
+#include "file/WriteLock.h"
 #include "platform/Platform.h"
 #include "util/XmlText.h"
 
@@ -27,6 +30,21 @@ const char* const DEFAULT_CALIBRATION_FILE = "c:\\Tervox\\calibration";
 const int SOURCE_COUNT = 4;
 const int SECTION_COUNT = 5;
 
+
+// A new document for the file at `path`, saving with `wait`.
+SettingsDocument* newDocument(const std::string& path, int wait) {
+    SettingsDocument* document = new SettingsDocument(path);
+    document->lockWait = wait;
+    return document;
+}
+
+// Reads the file at `path` into `document`, which then remembers the file as read.
+bool readDocument(SettingsDocument& document, const std::string& path, SettingsError* error) {
+    platform::SharedVersion version;
+    const bool loaded = loadDocument(document, path, error, &version);
+    document.setFile(version ? version->stamp() : platform::stampFile(path), loaded ? version : nullptr);
+    return loaded;
+}
 
 // Sets the text when the root carries the attribute; a missing one keeps the member.
 void readRootText(const TiXmlElement* root, const char* name, std::string& member) {
@@ -58,7 +76,8 @@ Settings::Settings(bool loadNow)
       version(DEFAULT_VERSION),
       logFileDirectory(DEFAULT_LOG_DIRECTORY),
       calibrationFilePath(DEFAULT_CALIBRATION_FILE),
-      source(SOURCE_USER_PROFILE) {
+      source(SOURCE_USER_PROFILE),
+      lockWait(DEFAULT_LOCK_WAIT) {
     initialize();
     if (loadNow) load();
 }
@@ -68,7 +87,8 @@ Settings::Settings(const char* filePath)
       version(DEFAULT_VERSION),
       logFileDirectory(DEFAULT_LOG_DIRECTORY),
       calibrationFilePath(DEFAULT_CALIBRATION_FILE),
-      source(SOURCE_EXPLICIT_PATH) {
+      source(SOURCE_EXPLICIT_PATH),
+      lockWait(DEFAULT_LOCK_WAIT) {
     initialize();
     filePaths[SOURCE_EXPLICIT_PATH] = filePath ? filePath : "";
 }
@@ -103,7 +123,12 @@ void Settings::copyFrom(const Settings& other) {
     calibrationFilePath = other.calibrationFilePath;
     source = other.source;
     dirty = other.dirty;
-    document = other.document ? new TiXmlDocument(*other.document) : nullptr;
+    lockWait = other.lockWait;
+    if (const SettingsDocument* shared = SettingsDocument::of(other.document))
+        document = new SettingsDocument(*shared);
+    else
+        document = nullptr;
+    if (SettingsDocument* own = SettingsDocument::of(document)) own->setOwner(SettingsDocument::ROOT, this);
 }
 
 void Settings::deleteSections() {
@@ -138,26 +163,30 @@ bool Settings::generateFilePath(Source which, std::string& path) {
 
 bool Settings::load() {
     if (!loadXml()) return false;
+    readRootValues();
+    dirty = false;
+    return true;
+}
+
+void Settings::readRootValues() {
     if (const TiXmlElement* root = document->FirstChildElement("Settings")) {
         readRootText(root, "version", version);
         readRootText(root, "log_dir", logFileDirectory);
         readRootText(root, "calibration_file", calibrationFilePath);
     }
-    dirty = false;
-    return true;
+    if (SettingsDocument* shared = SettingsDocument::of(document))
+        shared->partLoaded(SettingsDocument::ROOT, this);
 }
 
 bool Settings::loadXml() {
     const int first = source;
     bool loaded = false;
-    bool found = false;
     SettingsError verdict(SettingsError::CAUSE_MISSING, "", "no settings file at any location");
     for (int index = first; index < SOURCE_COUNT; ++index) {
         if (!loadXmlDocument(filePaths[index].c_str())) {
             keepFirstFailure(verdict, lastError);
             continue;
         }
-        found = true;
         if (index == first) {
             loaded = true;
             break;
@@ -169,53 +198,132 @@ bool Settings::loadXml() {
             verdict = SettingsError(SettingsError::CAUSE_MISSING, "", "no user location to copy the file to");
             break;
         }
-        // A file there that does not load (a hand edit with a typo) is kept aside first.
-        if (!keepAsideUnreadable(userPath, verdict)) break;
-        document->SetValue(userPath);
-        loaded = saveDocument(*document, userPath, &verdict);
+        loaded = copyToUserLocation(userPath, verdict);
         break;
     }
     if (loaded) lastError.clear();
     else lastError = verdict;
-    // Nothing loaded: the first save writes the fallback location, where a file that does
-    // not load may lie; it is kept aside then, never overwritten.
-    if (!found) keepAsideBeforeFirstSave(*document);
+    // Sections handed out keep working: each takes the new document and loads again.
     reloadSections(true);
     return loaded;
 }
 
 void Settings::reloadSections(bool read) {
-    for (SettingsBase* section : sections) {
-        if (!section) continue;
-        section->document = document;
-        if (read) section->load();
+    adoptDocument(document);
+    if (!read) return;
+    for (SettingsBase* section : sections)
+        if (section) section->load();
+}
+
+// Under the user file's write lock, so that two programs walking at once make one copy:
+// a user file that loads now (made meanwhile) is read instead; one that does not load is
+// kept aside (never overwritten); then the document is written there.
+bool Settings::copyToUserLocation(const std::string& userPath, SettingsError& verdict) {
+    WriteLock lock;
+    const platform::Status locked = lock.acquire(userPath, lockWait);
+    if (!locked.ok()) {
+        verdict = WriteLock::failure(locked, userPath, lockWait);
+        return false;
+    }
+    if (platform::fileKind(userPath) == platform::FileKind::REGULAR) {
+        SettingsDocument* made = newDocument(userPath, lockWait);
+        if (readDocument(*made, userPath, nullptr)) {
+            delete document;
+            document = made;
+            return true;
+        }
+        delete made;
+    }
+    if (!keepAsideUnreadable(userPath, verdict)) return false;
+    document->SetValue(userPath);
+    platform::SharedVersion written;
+    if (!saveDocument(*document, userPath, &verdict, &written)) return false;
+    SettingsDocument::of(document)->setFile(written ? written->stamp() : platform::stampFile(userPath),
+                                            written);
+    return true;
+}
+
+// Makes `next` the document of this object and of every section handed out, each part
+// owned by its own object.
+void Settings::adoptDocument(TiXmlDocument* next) {
+    document = next;
+    SettingsDocument* shared = SettingsDocument::of(document);
+    if (shared) shared->setOwner(SettingsDocument::ROOT, this);
+    for (int type = 0; type < SECTION_COUNT; ++type) {
+        if (!sections[type]) continue;
+        sections[type]->document = document;
+        if (shared) shared->setOwner(type, sections[type]);
     }
 }
 
 bool Settings::loadXmlDocument(const char* path) {
     delete document;
-    document = new TiXmlDocument(path ? path : "");
-    if (document->ValueStr().empty()) {
+    SettingsDocument* next = newDocument(path ? path : "", lockWait);
+    document = next;
+    if (next->ValueStr().empty()) {
         lastError = SettingsError(SettingsError::CAUSE_MISSING, "", "no path for this location");
         return false;
     }
-    return loadDocument(*document, document->ValueStr(), &lastError);
+    return readDocument(*next, next->ValueStr(), &lastError);
 }
 
 bool Settings::save() {
     if (!document) {
-        document = new TiXmlDocument(filePaths[source]);
+        // (also hands the new document to sections kept by an assignment from an unloaded object)
+        adoptDocument(newDocument(filePaths[source], lockWait));
         document->LinkEndChild(new TiXmlDeclaration("1.0", "utf-8", ""));
-        reloadSections(false);  // sections kept by an assignment from an unloaded object
     }
-    TiXmlElement* root = TiXmlUtil::getChildElement(document, "Settings", true);
-    if (!root) return false;
-    root->SetAttribute("version", version.c_str());
-    root->SetAttribute("log_dir", logFileDirectory.c_str());
-    root->SetAttribute("calibration_file", calibrationFilePath.c_str());
-    if (!saveDocument(*document, &lastError)) return false;
+    DocumentPart part;
+    part.index = SettingsDocument::ROOT;
+    part.holder = this;
+    part.path = {"Settings"};
+    part.scope = MergeScope::ATTRIBUTES;
+    part.write = [this](TiXmlDocument& into) {
+        TiXmlElement* root = TiXmlUtil::getChildElement(&into, "Settings", true);
+        root->SetAttribute("version", version.c_str());
+        root->SetAttribute("log_dir", logFileDirectory.c_str());
+        root->SetAttribute("calibration_file", calibrationFilePath.c_str());
+    };
+    part.reload = [this] { readRootValues(); };
+    if (!saveDocumentPart(*document, part, lastError)) return false;
     dirty = false;
     return true;
+}
+
+bool Settings::hasFileChanged() const {
+    const std::string path = document ? document->ValueStr() : filePaths[source];
+    const SettingsDocument* shared = SettingsDocument::of(document);
+    return platform::stampFile(path) != (shared ? shared->fileStamp() : platform::FileStamp());
+}
+
+bool Settings::reload() {
+    SettingsDocument* old = SettingsDocument::of(document);
+    if (!old) return load();
+    if (!hasFileChanged()) return true;
+    SettingsDocument* next = newDocument(old->ValueStr(), lockWait);
+    SettingsError error;
+    if (!readDocument(*next, next->ValueStr(), &error)) {
+        delete next;
+        lastError = error;
+        return false;
+    }
+    // Parts with unsaved changes keep the version their values came from: their next
+    // save merges against it.
+    adoptDocument(next);
+    if (dirty) next->keepBase(SettingsDocument::ROOT, this, *old);
+    for (int type = 0; type < SECTION_COUNT; ++type)
+        if (sections[type] && sections[type]->isDirty()) next->keepBase(type, sections[type], *old);
+    delete old;
+    for (SettingsBase* section : sections)
+        if (section && !section->isDirty()) section->load();
+    if (!dirty) readRootValues();
+    lastError.clear();
+    return true;
+}
+
+void Settings::setLockWait(int milliseconds) {
+    lockWait = milliseconds < 0 ? 0 : milliseconds;
+    if (SettingsDocument* shared = SettingsDocument::of(document)) shared->lockWait = lockWait;
 }
 
 SettingsBase* Settings::getSettings(SettingsBase::Type type) {
@@ -226,7 +334,10 @@ SettingsBase* Settings::getSettings(SettingsBase::Type type) {
 
 bool Settings::loadSettings(SettingsBase::Type type) {
     if (!document) return false;
-    if (!sections[type]) sections[type] = createSection(type, document);
+    if (!sections[type]) {
+        sections[type] = createSection(type, document);
+        if (SettingsDocument* shared = SettingsDocument::of(document)) shared->setOwner(type, sections[type]);
+    }
     return sections[type] && sections[type]->load();
 }
 

@@ -114,6 +114,8 @@ SettingsError readError(const platform::Status& status, const std::string& path)
     }
 }
 
+}  // namespace
+
 // Why a file could not be written, from the platform's status.
 SettingsError writeError(const platform::Status& status, const std::string& path) {
     using platform::StatusCode;
@@ -134,6 +136,8 @@ SettingsError writeError(const platform::Status& status, const std::string& path
     }
     return SettingsError(cause, path, std::string("cannot be written: ") + status.describe());
 }
+
+namespace {
 
 // Whether `bytes` is UTF-16 text: a byte-order mark of either order, or two characters
 // of the ASCII range the first of which is '<', each with its NUL byte. TinyXML reads
@@ -164,17 +168,26 @@ std::string foreignRoot(const TiXmlDocument& document) {
 
 }  // namespace
 
-bool loadDocument(TiXmlDocument& document, const std::string& path, SettingsError* error) {
+bool loadDocument(TiXmlDocument& document, const std::string& path, SettingsError* error,
+                  platform::SharedVersion* version) {
     document.Clear();
     document.ClearError();
     if (error) error->clear();
     std::string text;
-    const platform::Status read = platform::readFile(path, MAX_FILE_SIZE, text);
+    const platform::Status read = platform::readFile(path, MAX_FILE_SIZE, text, version);
     if (!read.ok()) {
         const SettingsError why = readError(read, path);
         return fail(document, TiXmlBase::TIXML_ERROR_OPENING_FILE, error, why.getCause(), path,
                     why.getText());
     }
+    return parseDocument(document, text, path, error);
+}
+
+bool parseDocument(TiXmlDocument& document, std::string& text, const std::string& path,
+                   SettingsError* error) {
+    document.Clear();
+    document.ClearError();
+    if (error) error->clear();
     if (isUtf16(text))
         return fail(document, TiXmlBase::TIXML_ERROR_DOCUMENT_EMPTY, error, SettingsError::CAUSE_UTF16,
                     path, "UTF-16 text (save it as UTF-8)");
@@ -225,7 +238,8 @@ bool loadDocument(TiXmlDocument& document, const std::string& path, SettingsErro
     return false;
 }
 
-bool saveDocument(const TiXmlDocument& document, const std::string& path, SettingsError* error) {
+bool saveDocument(const TiXmlDocument& document, const std::string& path, SettingsError* error,
+                  platform::SharedVersion* written) {
     const std::string foreign = foreignRoot(document);
     if (!foreign.empty()) {
         if (error) *error = SettingsError(SettingsError::CAUSE_NOT_SETTINGS, path, "not written: " + foreign);
@@ -234,39 +248,23 @@ bool saveDocument(const TiXmlDocument& document, const std::string& path, Settin
     const platform::Status status = platform::replaceFile(path, [&document](platform::FileOutput& output) {
         FileSink sink(output);
         return printDocument(document, sink);
-    });
+    }, written);
     if (error) *error = writeError(status, path);
     return status.ok();
 }
 
-namespace {
-
-// What a document left by a failed walk carries in TinyXML's user data (copies keep it).
-const char LEFT_BY_FAILED_WALK = 0;
-
-}  // namespace
-
-void keepAsideBeforeFirstSave(TiXmlDocument& document) {
-    document.SetUserData(const_cast<char*>(&LEFT_BY_FAILED_WALK));
-}
-
-bool saveDocument(TiXmlDocument& document, SettingsError* error) {
-    if (document.GetUserData() == &LEFT_BY_FAILED_WALK) {
-        SettingsError kept;
-        if (!keepAsideUnreadable(document.ValueStr(), kept)) {
-            if (error) *error = kept;
-            return false;
-        }
-    }
-    if (!saveDocument(document, document.ValueStr(), error)) return false;
-    if (document.GetUserData() == &LEFT_BY_FAILED_WALK) document.SetUserData(nullptr);
-    return true;
+bool saveDocument(const TiXmlDocument& document, SettingsError* error) {
+    return saveDocument(document, document.ValueStr(), error);
 }
 
 bool keepAsideUnreadable(const std::string& path, SettingsError& error) {
     if (platform::fileKind(path) != platform::FileKind::REGULAR) return true;
     TiXmlDocument probe;
     if (loadDocument(probe, path)) return true;
+    return keepAside(path, error);
+}
+
+bool keepAside(const std::string& path, SettingsError& error) {
     const std::string aside = path + ".unreadable-" + platform::timestamp();
     platform::Status status = platform::renameNoReplace(path, aside);
     for (int n = 1; n < 100 && status.code() == platform::StatusCode::EXISTS; ++n)

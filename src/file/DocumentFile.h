@@ -8,6 +8,8 @@
 
 #include <tervox/SettingsError.h>
 
+#include "platform/Platform.h"
+
 class TiXmlDocument;
 
 namespace tervox {
@@ -27,28 +29,39 @@ constexpr std::size_t MAX_DOCUMENT_NODE_BYTES = 256u * 1024u * 1024u;
 // limits above. True when it was read and parsed without error. On failure the document
 // is empty, or holds what was parsed before the error, and `error` (when not null) says
 // why; on success it is cleared.
-bool loadDocument(TiXmlDocument& document, const std::string& path, SettingsError* error = nullptr);
+// With `version`, the version of the file that was read is kept there (null when it
+// could not be read; a file that was read but did not parse has one).
+bool loadDocument(TiXmlDocument& document, const std::string& path, SettingsError* error = nullptr,
+                  platform::SharedVersion* version = nullptr);
+
+// The same for the bytes of a file at `path` already read into `text` (which the parse
+// may change).
+bool parseDocument(TiXmlDocument& document, std::string& text, const std::string& path,
+                   SettingsError* error = nullptr);
 
 // Writes `document` to `path` with exactly the bytes TinyXML's SaveFile(FILE*) prints,
 // atomically (see platform::replaceFile). True when the file was written; false leaves
 // the old file as it was, and `error` (when not null) says why; on success it is cleared.
+// With `written`, the version written is kept there.
 bool saveDocument(const TiXmlDocument& document, const std::string& path,
-                  SettingsError* error = nullptr);
+                  SettingsError* error = nullptr, platform::SharedVersion* written = nullptr);
 
-// Writes `document` to the file name it carries (the save of the settings document and
-// of every section). For a document marked by keepAsideBeforeFirstSave, an unreadable
-// file at that name is first kept aside, as keepAsideUnreadable does; where it cannot be,
-// nothing is written.
-bool saveDocument(TiXmlDocument& document, SettingsError* error = nullptr);
+// What a failed write of the file at `path` tells the host, from the platform's status.
+SettingsError writeError(const platform::Status& status, const std::string& path);
 
-// Marks `document` (left by a walk over the locations that loaded nothing) so that its
-// next save keeps aside a file at its name that does not load, instead of overwriting it.
-void keepAsideBeforeFirstSave(TiXmlDocument& document);
+// Renames the file at `path` out of the way (never overwriting anything), to
+// "<path>.unreadable-<UTC yyyymmddThhmmss>" in the same folder (with a number after it
+// where that is taken), so that a file that does not load - a hand edit with one typo -
+// never vanishes under a save. False, with `error` saying why (the cause of the failed
+// rename), when it cannot be.
+bool keepAside(const std::string& path, SettingsError& error);
 
-// When the regular file at `path` does not load, renames it (never overwriting anything)
-// to "<path>.unreadable-<UTC yyyymmddThhmmss>" in the same folder, so that a hand-edited
-// file with one typo does not vanish under a save. True when nothing needed keeping or it
-// was kept; false, with `error` saying why, when such a file is there and cannot be kept.
+// Writes `document` to the file name it carries.
+bool saveDocument(const TiXmlDocument& document, SettingsError* error = nullptr);
+
+// When the regular file at `path` does not load, keeps it aside (keepAside). True when
+// nothing needed keeping or it was kept; false, with `error` saying why, when such a file
+// is there and cannot be kept.
 bool keepAsideUnreadable(const std::string& path, SettingsError& error);
 
 }  // namespace internal

@@ -4,6 +4,7 @@
 // files of the system hold them.
 #include <cstring>
 
+#include "file/RecordKeys.h"
 #include "keys/KeyTable.h"
 #include "keys/Problems.h"
 
@@ -53,7 +54,8 @@ void addDisplayKeys(Builder& keys) {
         [](const DisplaySettings& s, Value& v) { v = Value::ofInt(s.getPrimaryId()); },
         [](DisplaySettings& s, const Value& v, std::string&) { return s.setPrimaryId(v.integer); });
 
-    ListSpec displays = listSpec("display.display", "Settings/Hardware/Displays/Display[N]", "id", "display",
+    ListSpec displays = listSpec("display.display", "Settings/Hardware/Displays/Display[N]",
+                                 recordKeyAttribute("Displays", "Display"), "display",
                                  "The displays, in file order; the library finds a display by its id");
     displays.uniqueKey = true;
     ListAccess access;
@@ -108,7 +110,7 @@ void addDisplayKeys(Builder& keys) {
     keys.endList();
 
     ListSpec identities = listSpec("display.edid", "Settings/Hardware/DisplayTervoxEdids/DisplayTervoxEdid[N]",
-                                   "string", "identity",
+                                   recordKeyAttribute("DisplayTervoxEdids", "DisplayTervoxEdid"), "identity",
                                    "The accepted display identities, read and never written by the library");
     identities.readOnly = true;
     ListAccess readOnly;

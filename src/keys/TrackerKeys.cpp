@@ -3,6 +3,7 @@
 // slots and its targets. Positions are in metres, as the files of the system hold them.
 #include <cctype>
 
+#include "file/RecordKeys.h"
 #include "keys/KeyTable.h"
 #include "keys/Problems.h"
 
@@ -94,7 +95,8 @@ void addPluginKeys(Builder& keys) {
     ListSpec plugins = listSpec("plugin",
                                 std::string("Plugin[platform=") + Tracker::convertPluginPlatformToString(PLATFORMS[0]) +
                                     "|" + Tracker::convertPluginPlatformToString(PLATFORMS[1]) + "]",
-                                "platform", "plug-in", "The device's two plug-in slots: 0 for Win32, 1 for Win64");
+                                recordKeyAttribute("Device", "Plugin"), "plug-in",
+                                "The device's two plug-in slots: 0 for Win32, 1 for Win64");
     plugins.fixedSize = true;
     ListAccess access;
     access.count = [](Parts&, const Indices&) { return static_cast<unsigned int>(sizeof PLATFORMS / sizeof PLATFORMS[0]); };
@@ -127,7 +129,8 @@ void addPluginKeys(Builder& keys) {
 }
 
 void addTargetKeys(Builder& keys) {
-    ListSpec targets = listSpec("target", "Target[N]", "type", "target", "The device's targets, in file order");
+    ListSpec targets = listSpec("target", "Target[N]", recordKeyAttribute("Device", "Target"), "target",
+                                "The device's targets, in file order");
     ListAccess access;
     access.count = [](Parts& p, const Indices& parent) {
         unsigned int count = 0;
@@ -217,7 +220,8 @@ void addTrackerKeys(Builder& keys) {
     addDefaultName<2, false>(keys);
     addDefaultName<2, true>(keys);
 
-    ListSpec devices = listSpec("tracker.device", "Settings/Hardware/Tracker/Devices/Device[N]", "name", "device",
+    ListSpec devices = listSpec("tracker.device", "Settings/Hardware/Tracker/Devices/Device[N]",
+                                recordKeyAttribute("Devices", "Device"), "device",
                                 "The tracker devices, in file order; the library finds a device by its name");
     devices.uniqueKey = true;
     ListAccess access;

@@ -6,8 +6,10 @@
 #define TERVOX_PLATFORM_PLATFORM_H
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "platform/Status.h"
@@ -49,10 +51,66 @@ enum class FileKind { MISSING, REGULAR, OTHER };
 // What is at `path`, following symbolic links.
 FileKind fileKind(const std::string& path);
 
+// What tells one version of a file from another without reading it. A replacement makes
+// a new file (a new file id); a program that rewrites the file in place changes its size
+// or its modification time.
+struct FileStamp {
+    bool exists = false;
+    std::uint64_t device = 0;
+    std::uint64_t fileId = 0;    // the inode, or the file index
+    std::uint64_t size = 0;
+    std::int64_t modified = 0;   // modification time in the system's finest unit
+};
+
+inline bool operator==(const FileStamp& a, const FileStamp& b) {
+    if (!a.exists || !b.exists) return a.exists == b.exists;
+    return a.device == b.device && a.fileId == b.fileId && a.size == b.size &&
+           a.modified == b.modified;
+}
+inline bool operator!=(const FileStamp& a, const FileStamp& b) { return !(a == b); }
+
+// The stamp of the file at `path`, following symbolic links; `exists` false when there
+// is no regular file there (or it cannot be looked at).
+FileStamp stampFile(const std::string& path);
+
+// One version of a file, as this process read or wrote it, kept so that its bytes can be
+// read again after other programs replaced the file. On POSIX an open descriptor keeps
+// exactly those bytes at no cost in memory, since every replacement renames a new file
+// over the path; on Windows the bytes are kept (a handle held open would stop the other
+// programs' replacement).
+class FileVersion {
+public:
+    ~FileVersion();
+    FileVersion(const FileVersion&) = delete;
+    FileVersion& operator=(const FileVersion&) = delete;
+
+    const FileStamp& stamp() const { return stamp_; }
+
+    // Reads the version's bytes into `bytes`. False when they can no longer be had as they
+    // were: the file was rewritten in place since (its size or time changed), or larger
+    // than `maxSize`, or a read failed.
+    bool read(std::size_t maxSize, std::string& bytes) const;
+
+    // For readFile and replaceFile: takes over `descriptor`, open on a regular file, whose
+    // bytes are `bytes` (POSIX keeps the descriptor, Windows closes it and keeps the bytes).
+    // Null when its stamp cannot be had (the descriptor is closed then too).
+    static std::shared_ptr<const FileVersion> keep(std::intptr_t descriptor, std::string bytes);
+
+private:
+    FileVersion() = default;
+    FileStamp stamp_;
+    std::intptr_t descriptor_ = -1;
+    std::string bytes_;
+};
+
+using SharedVersion = std::shared_ptr<const FileVersion>;
+
 // Reads the whole regular file at `path` into `bytes`. Never blocks on a FIFO or a device
 // and never reads a folder. On failure (bytes unspecified): NOT_FOUND, NOT_REGULAR,
-// TOO_LARGE (more than `maxSize` bytes), or the system's reason it cannot be read.
-Status readFile(const std::string& path, std::size_t maxSize, std::string& bytes);
+// TOO_LARGE (more than `maxSize` bytes), or the system's reason it cannot be read. With
+// `version`, the version read is kept there (null on failure).
+Status readFile(const std::string& path, std::size_t maxSize, std::string& bytes,
+                SharedVersion* version = nullptr);
 
 // Where replaceFile's content writer puts the new file's bytes: buffered, and every write
 // of the file checked. write() returns false once a write failed; the failure is what
@@ -81,14 +139,16 @@ using ContentWriter = std::function<bool(FileOutput& output)>;
 // old file is in place, and the result says why (where the file system has no hard
 // links, a failed folder sync after the rename leaves the new file in place). `content`
 // writes the new file's bytes; when it returns false without a failed write the result
-// is FAILED.
-Status replaceFile(const std::string& path, const ContentWriter& content);
+// is FAILED. With `written`, the version written is kept there (null on failure).
+Status replaceFile(const std::string& path, const ContentWriter& content,
+                   SharedVersion* written = nullptr);
 
 // The same with the bytes given whole.
-inline Status replaceFile(const std::string& path, const std::string& bytes) {
+inline Status replaceFile(const std::string& path, const std::string& bytes,
+                          SharedVersion* written = nullptr) {
     return replaceFile(path, [&bytes](FileOutput& output) {
         return output.write(bytes.data(), bytes.size());
-    });
+    }, written);
 }
 
 // Renames `from` to `to`, replacing nothing: EXISTS when `to` exists, or why the rename
@@ -109,6 +169,84 @@ std::string formatFixed(double value);
 
 // The current time as "YYYYMMDDTHHMMSS" in UTC, for telling file names.
 std::string timestamp();
+
+// Several programs on one file: what tells one version of the file from another, a
+// version kept for a later merge, an advisory lock on a lock file, and a watch of the
+// folder that holds the file. The policy (how long to wait, what counts as a change) is
+// the callers'.
+
+
+// The file that a replacement of `path` writes: `path` itself, or the regular file that a
+// symbolic link at `path` names. Locks and watches go beside that file.
+std::string replacedFile(const std::string& path);
+
+// An exclusive advisory lock on a lock file, held through a descriptor (a handle) of this
+// object's own, so that two objects exclude each other also within one process. The
+// system drops it when the object closes it or the process ends, however it ends.
+class LockFile {
+public:
+    LockFile() = default;
+    ~LockFile();
+    LockFile(const LockFile&) = delete;
+    LockFile& operator=(const LockFile&) = delete;
+
+    // Opens the lock file at `path` (created empty, with the permissions of a new file,
+    // when missing; never through a symbolic link): why not when it cannot be opened or
+    // made (NOT_FOUND: its folder is missing; NOT_REGULAR: a folder or a link is there).
+    Status open(const std::string& path);
+
+    // Tries to take the lock without waiting: OK when taken, BUSY while another holds it,
+    // or why the system refuses a lock on this file.
+    Status tryLock();
+
+    // Releases the lock; the file stays open for the next tryLock().
+    void unlock();
+
+    // Releases the lock and closes the file.
+    void close();
+
+    bool isOpen() const { return handle_ != -1; }
+
+private:
+    std::intptr_t handle_ = -1;
+};
+
+// A steady clock in milliseconds, and a pause of the calling thread.
+std::int64_t steadyMilliseconds();
+void sleepMilliseconds(int milliseconds);
+
+// Notifications of changes in the folder that holds a file: inotify on POSIX (of the
+// folder, since a replacement makes a new file), a directory change notification with an
+// event of its own on Windows. While the folder is missing, the nearest folder above it
+// that exists is watched, so that the folder and the file are seen to appear.
+class FolderWatch {
+public:
+    FolderWatch();
+    ~FolderWatch();
+    FolderWatch(const FolderWatch&) = delete;
+    FolderWatch& operator=(const FolderWatch&) = delete;
+
+    // Starts watching for the file at `path`. False when the system offers no watch.
+    bool start(const std::string& path);
+
+    // What a host's event loop can wait on: a descriptor that is readable, or a handle that
+    // is signalled, while a notification is pending; -1 without a watch. It stays the same
+    // for the life of the watch.
+    std::intptr_t handle() const;
+
+    // Consumes every pending notification. True when one of them may concern the file: its
+    // name in the watched folder, a lost notification, or the watch moving to another
+    // folder (the file may have appeared or gone with it).
+    bool drain();
+
+    // Waits up to `milliseconds` for a notification; at once when one is pending. True
+    // when one is pending.
+    bool waitFor(int milliseconds);
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
 
 }  // namespace platform
 }  // namespace internal

@@ -11,6 +11,9 @@ namespace internal {
 
 namespace {
 
+// The section's element, from the document down.
+const std::initializer_list<const char*> CALIBRATION_PATH = {"Settings", "Hardware", "Calibration"};
+
 const char* const KALMAN = "KALMAN";
 const char* const HEURISTIC = "HEURISTIC";
 
@@ -106,7 +109,7 @@ void CalibrationSettings::readSensorData(TiXmlElement* element, SensorData& data
     TiXmlUtil::getAttribute(element, "threshold", data.threshold);
 }
 
-void CalibrationSettings::writeSensorData(TiXmlElement* element, const SensorData& data) {
+void CalibrationSettings::writeSensorData(TiXmlElement* element, const SensorData& data) const {
     if (!element) return;
     element->SetAttribute("exposure", data.exposure);
     element->SetAttribute("illumination", data.illumination);
@@ -114,7 +117,8 @@ void CalibrationSettings::writeSensorData(TiXmlElement* element, const SensorDat
 }
 
 bool CalibrationSettings::load() {
-    TiXmlElement* calibration = section::findElement(document, {"Settings", "Hardware", "Calibration"});
+    section::noteLoaded(document, TYPE_CALIBRATION, this);
+    TiXmlElement* calibration = section::findElement(document, CALIBRATION_PATH);
     if (!calibration) return section::noSection(lastError, "Settings/Hardware/Calibration");
 
     TiXmlUtil::getAttribute(calibration, "auto_recalibrate", autoRecalibrate);
@@ -132,10 +136,9 @@ bool CalibrationSettings::load() {
     return true;
 }
 
-bool CalibrationSettings::save() {
-    if (!document) return false;
+void CalibrationSettings::writeInto(TiXmlDocument* target) const {
     TiXmlElement* calibration =
-        section::getOrCreateElement(document, {"Settings", "Hardware", "Calibration"});
+        section::getOrCreateElement(target, CALIBRATION_PATH);
 
     TiXmlUtil::setAttribute(calibration, "auto_recalibrate", autoRecalibrate);
     TiXmlUtil::setAttribute(calibration, "client_pinging", clientPinging);
@@ -148,8 +151,11 @@ bool CalibrationSettings::save() {
     writeSensorData(stylus, stylusSensorData);
 
     writeSensorData(TiXmlUtil::getChildElement(calibration, "Glasses", true), glassesSensorData);
+}
 
-    if (!section::saveDocument(document, lastError)) return false;
+bool CalibrationSettings::save() {
+    if (!section::saveSection(*this, TYPE_CALIBRATION, CALIBRATION_PATH, &CalibrationSettings::writeInto, document, lastError))
+        return false;
     dirty = false;
     return true;
 }

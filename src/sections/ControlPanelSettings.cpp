@@ -13,6 +13,9 @@ namespace internal {
 
 namespace {
 
+// The section's element, from the document down.
+const std::initializer_list<const char*> CONTROL_PANEL_PATH = {"Settings", "Software", "ControlPanel"};
+
 using Mode = ControlPanelSettings::LocationMode;
 
 const section::EnumText<Mode> MODE_TEXTS[] = {
@@ -70,7 +73,8 @@ ControlPanelSettings::LocationMode ControlPanelSettings::convertStringToLocation
 }
 
 bool ControlPanelSettings::load() {
-    TiXmlElement* panel = section::findElement(document, {"Settings", "Software", "ControlPanel"});
+    section::noteLoaded(document, TYPE_CONTROL_PANEL, this);
+    TiXmlElement* panel = section::findElement(document, CONTROL_PANEL_PATH);
     if (!panel) return section::noSection(lastError, "Settings/Software/ControlPanel");
 
     readPoint(TiXmlUtil::getChildElement(panel, "Size", false), size);
@@ -86,18 +90,20 @@ bool ControlPanelSettings::load() {
     return true;
 }
 
-bool ControlPanelSettings::save() {
-    if (!document) return false;
+void ControlPanelSettings::writeInto(TiXmlDocument* target) const {
     TiXmlElement* panel =
-        section::getOrCreateElement(document, {"Settings", "Software", "ControlPanel"});
+        section::getOrCreateElement(target, CONTROL_PANEL_PATH);
 
     writePoint(TiXmlUtil::getChildElement(panel, "Size", true), size);
 
     TiXmlElement* placement = TiXmlUtil::getChildElement(panel, "Location", true);
     placement->SetAttribute("mode", convertLocationModeToString(locationMode));
     writePoint(placement, location);
+}
 
-    if (!section::saveDocument(document, lastError)) return false;
+bool ControlPanelSettings::save() {
+    if (!section::saveSection(*this, TYPE_CONTROL_PANEL, CONTROL_PANEL_PATH, &ControlPanelSettings::writeInto, document, lastError))
+        return false;
     dirty = false;
     return true;
 }

@@ -16,6 +16,9 @@ namespace internal {
 
 namespace {
 
+// The section's element, from the document down.
+const std::initializer_list<const char*> DISPLAYS_PATH = {"Settings", "Hardware", "Displays"};
+
 // The length of every accepted identity: manufacturer code and model number joined.
 const std::size_t IDENTITY_LENGTH = 7;
 
@@ -108,6 +111,7 @@ bool DisplaySettings::isManufacturerCodeModelNumberValidTervoxDisplay(
 }
 
 bool DisplaySettings::load() {
+    section::noteLoaded(document, TYPE_DISPLAY, this);
     if (TiXmlElement* identities =
             section::findElement(document, {"Settings", "Hardware", "DisplayTervoxEdids"})) {
         displayEdids.clear();
@@ -123,7 +127,7 @@ bool DisplaySettings::load() {
                 identityTexts.insert(identity.manufacturerModel);
     }
 
-    TiXmlElement* list = section::findElement(document, {"Settings", "Hardware", "Displays"});
+    TiXmlElement* list = section::findElement(document, DISPLAYS_PATH);
     if (!list) return section::noSection(lastError, "Settings/Hardware/Displays");
 
     TiXmlUtil::getAttribute(list, "primary_id", primaryId);
@@ -143,15 +147,17 @@ bool DisplaySettings::load() {
     return true;
 }
 
-bool DisplaySettings::save() {
-    if (!document) return false;
-    TiXmlElement* list = section::getOrCreateElement(document, {"Settings", "Hardware", "Displays"});
+void DisplaySettings::writeInto(TiXmlDocument* target) const {
+    TiXmlElement* list = section::getOrCreateElement(target, DISPLAYS_PATH);
     list->SetAttribute("primary_id", primaryId);
     section::writeRecords(list, "Display", displays.size(), [this](TiXmlElement* element, std::size_t i) {
         return writeDisplay(element, displays[i]);
     });
+}
 
-    if (!section::saveDocument(document, lastError)) return false;
+bool DisplaySettings::save() {
+    if (!section::saveSection(*this, TYPE_DISPLAY, DISPLAYS_PATH, &DisplaySettings::writeInto, document, lastError))
+        return false;
     dirty = false;
     return true;
 }
@@ -168,7 +174,7 @@ void DisplaySettings::readDisplay(TiXmlElement* element, DisplayData& display) {
     TiXmlUtil::getAttribute(size, "height", display.height);
 }
 
-bool DisplaySettings::writeDisplay(TiXmlElement* element, const DisplayData& display) {
+bool DisplaySettings::writeDisplay(TiXmlElement* element, const DisplayData& display) const {
     section::ElementWriter out(element);
     out.integer("id", display.id).text("name", display.name);
     const bool angle = section::writeRealsChild(out, "Angle", section::VECTOR_NAMES, display.angle, 2);

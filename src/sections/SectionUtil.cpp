@@ -6,6 +6,7 @@
 #include <tervox/TiXmlUtil.h>
 
 #include "file/DocumentFile.h"
+#include "file/SettingsDocument.h"
 #include "util/ValueText.h"
 
 namespace tervox {
@@ -149,6 +150,10 @@ bool saveDocument(TiXmlDocument* document, SettingsError& error) {
         return false;
     }
     return internal::saveDocument(*document, &error);
+}
+
+void noteLoaded(TiXmlDocument* document, SettingsBase::Type type, const SettingsBase* section) {
+    if (SettingsDocument* shared = SettingsDocument::of(document)) shared->partLoaded(type, section);
 }
 
 bool noSection(SettingsError& error, const char* path) {

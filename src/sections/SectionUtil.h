@@ -1,6 +1,7 @@
 // What the five sections share: the element lookup of load, the get-or-create chain of
 // save, emptying an element before a rebuild, the file's float and text forms, the pose
-// of tracker devices and targets, and one table form for enumeration <-> text.
+// of tracker devices and targets, one table form for enumeration <-> text, and the save
+// of a section into its file.
 #ifndef TERVOX_SECTIONS_SECTIONUTIL_H
 #define TERVOX_SECTIONS_SECTIONUTIL_H
 
@@ -11,7 +12,10 @@
 
 #include <tinyxml.h>
 
+#include <tervox/SettingsBase.h>
 #include <tervox/SettingsError.h>
+
+#include "file/DocumentSave.h"
 
 namespace tervox {
 namespace internal {
@@ -146,6 +150,34 @@ E textToEnum(const EnumText<E> (&table)[N], const char* text, TextCase rule, E f
 // Writes the document to its file (atomically; the old file survives a failure). On
 // failure `error` says why; on success it is cleared.
 bool saveDocument(TiXmlDocument* document, SettingsError& error);
+
+// A section's save: `write` (the section's own writing of its values into a document)
+// writes the section into its document, and the document goes to its file under the
+// file's write lock, merged with what other programs wrote since the section's values
+// were read (file/DocumentSave.h: then the section reloads from the merged document).
+// `type` names the section, `path` its element. On failure `error` says why (a missing
+// document, a busy file, a failed write); on success it is cleared.
+template <typename Section>
+bool saveSection(Section& section, SettingsBase::Type type, std::initializer_list<const char*> path,
+                 void (Section::*write)(TiXmlDocument*) const, TiXmlDocument* document,
+                 SettingsError& error) {
+    if (!document) return saveDocument(document, error);
+    DocumentPart part;
+    part.index = type;
+    part.holder = &section;
+    part.path.assign(path.begin(), path.end());
+    part.write = [&section, write](TiXmlDocument& into) { (section.*write)(&into); };
+    part.normalise = [write](TiXmlDocument& into) {
+        Section fresh(&into);
+        fresh.load();
+        (fresh.*write)(&into);
+    };
+    part.reload = [&section] { section.load(); };
+    return saveDocumentPart(*document, part, error);
+}
+
+// A section's load: the section now holds its values as `document` holds them.
+void noteLoaded(TiXmlDocument* document, SettingsBase::Type type, const SettingsBase* section);
 
 // What a section's load() returns when the file has no element for it: false, with
 // `error` naming the element path (e.g. "Settings/User").

@@ -18,6 +18,9 @@ namespace internal {
 
 namespace {
 
+// The section's element, from the document down.
+const std::initializer_list<const char*> TRACKER_PATH = {"Settings", "Hardware", "Tracker"};
+
 const section::EnumText<TrackerSettings::TrackerPluginPlatform> PLATFORM_TEXTS[] = {
     {TrackerSettings::TRACKER_PLUGIN_PLATFORM_WIN32, "Win32"},
     {TrackerSettings::TRACKER_PLUGIN_PLATFORM_WIN64, "Win64"},
@@ -66,7 +69,8 @@ TrackerSettings::TrackerSettings(const TrackerSettings&) = default;
 TrackerSettings& TrackerSettings::operator=(const TrackerSettings&) = default;
 
 bool TrackerSettings::load() {
-    TiXmlElement* tracker = section::findElement(document, {"Settings", "Hardware", "Tracker"});
+    section::noteLoaded(document, TYPE_TRACKER, this);
+    TiXmlElement* tracker = section::findElement(document, TRACKER_PATH);
     if (!tracker) return section::noSection(lastError, "Settings/Hardware/Tracker");
 
     // The first load adds to what the host set up before it; a repeated one reads the
@@ -98,11 +102,10 @@ bool TrackerSettings::load() {
     return true;
 }
 
-bool TrackerSettings::save() {
-    if (!document) return false;
+void TrackerSettings::writeInto(TiXmlDocument* target) const {
     TiXmlElement* tracker =
-        section::getOrCreateElement(document, {"Settings", "Hardware", "Tracker"});
-    if (!tracker) return false;
+        section::getOrCreateElement(target, TRACKER_PATH);
+    if (!tracker) return;
     TiXmlUtil::setAttribute(tracker, "tracking_server_hidden", trackerServerHidden);
 
     TiXmlElement* defaults = TiXmlUtil::getChildElement(tracker, "Default", true);
@@ -113,8 +116,11 @@ bool TrackerSettings::save() {
     section::writeRecords(list, "Device", devices.size(), [this](TiXmlElement* element, std::size_t i) {
         return writeTrackerDevice(element, devices[i]);
     });
+}
 
-    if (!section::saveDocument(document, lastError)) return false;
+bool TrackerSettings::save() {
+    if (!section::saveSection(*this, TYPE_TRACKER, TRACKER_PATH, &TrackerSettings::writeInto, document, lastError))
+        return false;
     dirty = false;
     return true;
 }

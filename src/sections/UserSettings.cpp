@@ -12,6 +12,9 @@ namespace internal {
 
 namespace {
 
+// The section's element, from the document down.
+const std::initializer_list<const char*> USER_PATH = {"Settings", "User"};
+
 const section::EnumText<UserSettings::Hand> HAND_TEXTS[] = {
     {UserSettings::HAND_LEFT, "left"},
     {UserSettings::HAND_RIGHT, "right"},
@@ -122,7 +125,8 @@ UserSettings::ListeningConfiguration UserSettings::convertStringToListeningConfi
 }
 
 bool UserSettings::load() {
-    TiXmlElement* user = section::findElement(document, {"Settings", "User"});
+    section::noteLoaded(document, TYPE_USER, this);
+    TiXmlElement* user = section::findElement(document, USER_PATH);
     if (!user) return section::noSection(lastError, "Settings/User");
 
     TiXmlUtil::getAttribute(user, "ipd", ipd);
@@ -146,9 +150,8 @@ bool UserSettings::load() {
     return true;
 }
 
-bool UserSettings::save() {
-    if (!document) return false;
-    TiXmlElement* user = section::getOrCreateElement(document, {"Settings", "User"});
+void UserSettings::writeInto(TiXmlDocument* target) const {
+    TiXmlElement* user = section::getOrCreateElement(target, USER_PATH);
 
     section::setFloatAttribute(user, "ipd", ipd);
     section::setFloatAttribute(user, "scale", defaultWorldScale);
@@ -164,8 +167,11 @@ bool UserSettings::save() {
     TiXmlElement* audio = TiXmlUtil::getChildElement(user, "Audio", true);
     audio->SetAttribute("output_device", audioOutputDevice.c_str());
     audio->SetAttribute("listening", convertListeningConfigurationToString(listeningConfiguration));
+}
 
-    if (!section::saveDocument(document, lastError)) return false;
+bool UserSettings::save() {
+    if (!section::saveSection(*this, TYPE_USER, USER_PATH, &UserSettings::writeInto, document, lastError))
+        return false;
     dirty = false;
     return true;
 }

@@ -88,7 +88,7 @@ protected:
     // Names in the folder of the file besides the file itself.
     std::vector<std::string> strayNames() const {
         std::vector<std::string> names;
-        for (const std::string& name : listFolder(root))
+        for (const std::string& name : listFolderBesideLocks(root))
             if (name != "Settings.xml" && name != "user" && name != "all" && name != "home")
                 names.push_back(name);
         return names;

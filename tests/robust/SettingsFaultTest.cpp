@@ -31,7 +31,7 @@ using tervox::internal::SettingsError;
 using tervox::internal::TrackerSettings;
 using tervox::internal::UserSettings;
 using tervox::test::fileExists;
-using tervox::test::listFolder;
+using tervox::test::listFolderBesideLocks;
 using tervox::test::readFile;
 namespace fault = tervox::internal::platform::fault;
 
@@ -263,14 +263,14 @@ TEST_F(SettingsFaultTest, EveryFailedCallOfASaveKeepsTheOldFile) {
                 EXPECT_EQ(why.getPath(), path) << what;
                 EXPECT_EQ(readFile(path), row.oldBytes) << what;
                 EXPECT_EQ(fileExists(path), fileThere) << what;
-                EXPECT_EQ(listFolder(folder), expectedNames(fileThere)) << what;
+                EXPECT_EQ(listFolderBesideLocks(folder), expectedNames(fileThere)) << what;
                 EXPECT_TRUE(row.isDirty(settings)) << what;
 
                 EXPECT_TRUE(row.save(settings)) << what << ", then the next save";
                 EXPECT_FALSE(row.object(settings).getLastError().isError()) << what;
                 EXPECT_EQ(readFile(path), newBytes) << what << ", then the next save";
                 EXPECT_FALSE(row.isDirty(settings)) << what << ", then the next save";
-                EXPECT_EQ(listFolder(folder), expectedNames(true)) << what;
+                EXPECT_EQ(listFolderBesideLocks(folder), expectedNames(true)) << what;
             }
         }
     }
@@ -297,7 +297,7 @@ TEST_F(SettingsFaultTest, InterruptedAndShortWritesAreResumed) {
     EXPECT_NE(text.find("version=\"new\""), std::string::npos);
     EXPECT_NE(text.find("<Item index=\"39\" text=\"kept as it was\" />\n    </Foreign>"),
               std::string::npos);
-    EXPECT_EQ(listFolder(folder), expectedNames(true));
+    EXPECT_EQ(listFolderBesideLocks(folder), expectedNames(true));
 }
 
 // Where the file system refuses hard links, the old file has no second name while the
@@ -313,7 +313,7 @@ TEST_F(SettingsFaultTest, FileSystemsWithoutHardLinksStillSave) {
             EXPECT_TRUE(settings.save()) << std::strerror(error);
         }
         EXPECT_NE(readFile(folder + "/Settings.xml").find("version=\"new\""), std::string::npos);
-        EXPECT_EQ(listFolder(folder), expectedNames(true)) << std::strerror(error);
+        EXPECT_EQ(listFolderBesideLocks(folder), expectedNames(true)) << std::strerror(error);
         EXPECT_FALSE(settings.isDirty());
     }
 }
@@ -337,7 +337,7 @@ TEST_F(SettingsFaultTest, UnreadableUserFileIsNeverReplacedUnkept) {
             ScopedFault links(fault::Call::LINK, row.linkError);
             loaded = settings.load();
         }
-        const std::vector<std::string> names = listFolder(userDir + "/Tervox");
+        const std::vector<std::string> names = listFolderBesideLocks(userDir + "/Tervox");
         if (row.kept) {
             EXPECT_TRUE(loaded) << std::strerror(row.linkError);
             ASSERT_EQ(names.size(), 2u) << std::strerror(row.linkError);
@@ -368,11 +368,11 @@ TEST_F(SettingsFaultTest, UnreadableFallbackFileIsNeverOverwrittenUnkept) {
         }
         EXPECT_FALSE(saved) << std::strerror(error);
         EXPECT_EQ(settings.getLastError().getCause(), causeOf(error)) << settings.getLastError().getMessage();
-        EXPECT_EQ(listFolder(allUsersDir + "/Tervox"), expectedNames(true)) << std::strerror(error);
+        EXPECT_EQ(listFolderBesideLocks(allUsersDir + "/Tervox"), expectedNames(true)) << std::strerror(error);
         EXPECT_EQ(readFile(allUsersFile()), typo) << std::strerror(error);
         EXPECT_TRUE(settings.isDirty());
         ASSERT_TRUE(settings.save()) << "kept aside on the next try";
-        EXPECT_EQ(listFolder(allUsersDir + "/Tervox").size(), 2u);
+        EXPECT_EQ(listFolderBesideLocks(allUsersDir + "/Tervox").size(), 2u);
     }
 }
 
@@ -418,7 +418,7 @@ TEST_F(SettingsFaultTest, EveryFailedCallOfTheCopyToTheUserLocationFailsTheLoad)
                 EXPECT_EQ(readFile(allUsersFile()), allUsersBytes) << what;
                 EXPECT_TRUE(settings.isDirty()) << what;
                 EXPECT_STREQ(settings.getVersion(), "unsaved") << what;
-                const std::vector<std::string> names = listFolder(userDir + "/Tervox");
+                const std::vector<std::string> names = listFolderBesideLocks(userDir + "/Tervox");
                 if (row.userBytes.empty()) {
                     EXPECT_TRUE(names.empty()) << what;
                 } else {

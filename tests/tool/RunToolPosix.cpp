@@ -3,6 +3,7 @@
 #include "ToolTest.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 #include <fcntl.h>
@@ -24,11 +25,24 @@ void closeBoth(int pipe[2]) {
 }  // namespace
 
 ToolResult runTool(const std::vector<std::string>& args, const std::string& input) {
+    std::vector<std::string> words = {TERVOX_TOOL_PATH};
+    words.insert(words.end(), args.begin(), args.end());
+    return runProgram(words, input);
+}
+
+namespace {
+
+// Runs `words` with `input` on its standard input; its standard output goes to the
+// terminal `terminal` (the two ends of a pseudo-terminal) when given, else to a pipe.
+ToolResult run(std::vector<std::string> words, const std::string& input, const int* terminal) {
     ToolResult result;
     int in[2], out[2], err[2];
     if (::pipe(in) != 0 || ::pipe(out) != 0 || ::pipe(err) != 0) return result;
-    std::vector<std::string> words = {TERVOX_TOOL_PATH};
-    words.insert(words.end(), args.begin(), args.end());
+    if (terminal) {  // the terminal takes the place of the output pipe
+        closeBoth(out);
+        out[0] = terminal[0];
+        out[1] = terminal[1];
+    }
     std::vector<char*> argv;
     for (std::string& word : words) argv.push_back(&word[0]);
     argv.push_back(nullptr);
@@ -41,7 +55,7 @@ ToolResult runTool(const std::vector<std::string>& args, const std::string& inpu
         closeBoth(in);
         closeBoth(out);
         closeBoth(err);
-        ::execv(argv[0], argv.data());
+        ::execvp(argv[0], argv.data());
         ::_exit(127);
     }
     ::close(in[0]);
@@ -84,7 +98,7 @@ ToolResult runTool(const std::vector<std::string>& args, const std::string& inpu
                 continue;
             }
             char buffer[4096];
-            const ssize_t n = ::read(fds[i].fd, buffer, sizeof buffer);
+            const ssize_t n = ::read(fds[i].fd, buffer, sizeof buffer);  // a terminal ends with EIO
             std::string& target = fds[i].fd == outFd ? result.out : result.err;
             if (n > 0) {
                 target.append(buffer, static_cast<std::size_t>(n));
@@ -99,6 +113,30 @@ ToolResult runTool(const std::vector<std::string>& args, const std::string& inpu
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
     result.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
+}
+
+}  // namespace
+
+ToolResult runProgram(std::vector<std::string> words, const std::string& input) {
+    return run(std::move(words), input, nullptr);
+}
+
+ToolResult runToolOnTerminal(const std::vector<std::string>& args) {
+    std::vector<std::string> words = {TERVOX_TOOL_PATH};
+    words.insert(words.end(), args.begin(), args.end());
+    int terminal[2] = {::posix_openpt(O_RDWR | O_NOCTTY), -1};
+    if (terminal[0] < 0 || ::grantpt(terminal[0]) != 0 || ::unlockpt(terminal[0]) != 0 ||
+        (terminal[1] = ::open(::ptsname(terminal[0]), O_RDWR | O_NOCTTY)) < 0) {
+        if (terminal[0] >= 0) ::close(terminal[0]);
+        return {};
+    }
+    ToolResult result = run(words, "", terminal);
+    // The terminal turns each line end into CR LF.
+    std::string out;
+    for (const char c : result.out)
+        if (c != '\r') out += c;
+    result.out = out;
     return result;
 }
 

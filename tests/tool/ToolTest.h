@@ -21,6 +21,13 @@ struct ToolResult {
 // Runs the tool with `args`, feeding `input` on its standard input.
 ToolResult runTool(const std::vector<std::string>& args, const std::string& input = "");
 
+// Runs another program (`words[0]`, found on PATH) the same way; POSIX only.
+ToolResult runProgram(std::vector<std::string> words, const std::string& input = "");
+
+// Runs the tool with its standard output on a terminal (a pseudo-terminal); POSIX only.
+// Carriage returns the terminal adds are taken out of the output.
+ToolResult runToolOnTerminal(const std::vector<std::string>& args);
+
 // Every file and folder below `folder`, by path, with the bytes of each file.
 std::map<std::string, std::string> snapshot(const std::string& folder);
 

@@ -10,7 +10,7 @@ TEST_F(Usage, HelpOnTheToolAndOnEveryCommandExitsZero) {
     const ToolResult top = runTool({"--help"});
     EXPECT_EQ(top.code, 0);
     for (const char* command : {"where", "show", "get", "set", "reset", "add", "remove", "describe", "keys", "import",
-                                "check", "init"}) {
+                                "check", "init", "draw", "diff"}) {
         EXPECT_NE(top.out.find(command), std::string::npos) << command;
         const ToolResult help = runTool({command, "--help"});
         EXPECT_EQ(help.code, 0) << command;

@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "Colour.h"
 #include "Commands.h"
 #include "Json.h"
 #include "Report.h"
@@ -84,7 +85,8 @@ void printHuman(const std::vector<Problem>& problems, const Location* host, bool
         std::printf("Checked %s (%s location, the file a host loads).\n", host->path.c_str(), sourceName(host->source));
     // The place first, as compilers print it, then the message indented below it.
     for (const Problem& problem : problems) {
-        std::printf("%s%s\n", placeOf(problem).c_str(), problem.key.empty() ? "" : (": " + problem.key).c_str());
+        std::printf("%s%s\n", paint(placeOf(problem), Paint::PLACE).c_str(),
+                    problem.key.empty() ? "" : (": " + paint(problem.key, Paint::KEY)).c_str());
         std::string message = wrapped((problem.warning ? "warning: " : "") + problem.message, MESSAGE_WIDTH);
         for (std::size_t at = 0; (at = message.find('\n', at)) != std::string::npos; at += 1 + INDENT.size())
             message.insert(at + 1, INDENT);
@@ -92,10 +94,13 @@ void printHuman(const std::vector<Problem>& problems, const Location* host, bool
     }
     std::size_t warnings = 0;
     for (const Problem& problem : problems) warnings += problem.warning ? 1 : 0;
-    if (problems.empty()) std::printf("No problems.\n");
+    if (problems.empty())
+        std::printf("%s\n", paint("No problems.", Paint::GOOD).c_str());
     else
-        std::printf("%zu problem%s%s.\n", problems.size(), problems.size() == 1 ? "" : "s",
-                    warnings == 0 ? "" : (" (" + std::to_string(warnings) + (warnings == 1 ? " warning)" : " warnings)")).c_str());
+        std::printf("%s\n", paint(std::to_string(problems.size()) + (problems.size() == 1 ? " problem" : " problems") +
+                                       (warnings == 0 ? "" : " (" + std::to_string(warnings) +
+                                                                 (warnings == 1 ? " warning)" : " warnings)")) + ".",
+                                   Paint::BAD).c_str());
 }
 
 void printJson(const std::vector<Problem>& problems, const Location* host, bool explicitFile) {

@@ -34,6 +34,8 @@ Command addKeysCommand(CLI::App& app, const GlobalOptions& global);
 Command addImportCommand(CLI::App& app, const GlobalOptions& global);
 Command addCheckCommand(CLI::App& app, const GlobalOptions& global);
 Command addInitCommand(CLI::App& app, const GlobalOptions& global);
+Command addDrawCommand(CLI::App& app, const GlobalOptions& global);
+Command addDiffCommand(CLI::App& app, const GlobalOptions& global);
 
 }  // namespace tool
 

@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include <tinyxml.h>
+
 #include "Commands.h"
 #include "Report.h"
 #include "Session.h"
@@ -42,6 +44,20 @@ int runInit(const GlobalOptions& global, const InitOptions& options) {
         }
     }
     std::unique_ptr<Session> session = Session::createNew(target);
+    if (options.force && Settings::isLoadableFile(target.c_str())) {
+        // A save merges its values into the file that is there. Read that file, then
+        // empty the document: the saves then write just the defaults, replacing it.
+        Settings& settings = session->settings();
+        const Settings defaults(target.c_str());
+        if (settings.load() && settings.getSource() == Settings::SOURCE_EXPLICIT_PATH) {
+            TiXmlDocument* document = settings.getDocument();
+            document->Clear();
+            document->LinkEndChild(new TiXmlDeclaration("1.0", "utf-8", ""));
+            settings.setVersion(defaults.getVersion());
+            settings.setLogFileDirectory(defaults.getLogFileDirectory());
+            settings.setCalibrationFilePath(defaults.getCalibrationFilePath());
+        }
+    }
     Failure failure;
     if (!session->saveEverything(failure)) {
         printError(failure);

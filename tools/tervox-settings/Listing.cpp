@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "Colour.h"
 #include "Json.h"
 #include "Report.h"
 
@@ -45,7 +46,7 @@ std::string recordOf(const std::string& key) {
 }
 
 void printGroup(SettingsKeys& keys, const std::string& name, const std::vector<std::string>& group) {
-    std::printf("\n# %s: %s\n", name.c_str(), commonElement(keys, group).c_str());
+    std::printf("\n%s\n", paint("# " + name + ": " + commonElement(keys, group), Paint::HEADING).c_str());
     std::vector<Line> block;
     std::string blockRecord;
     for (const std::string& key : group) {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "Colour.h"
+
 namespace tool {
 
 namespace {
@@ -94,7 +96,7 @@ void printAligned(std::FILE* out, const std::vector<Line>& lines, const char* se
     for (const Line& line : lines)
         if (line.first.size() <= MAX_KEY_COLUMN) width = std::max(width, line.first.size());
     for (const Line& line : lines)
-        std::fprintf(out, "%s%s%s\n", padded(line.first, width).c_str(), separator, line.second.c_str());
+        std::fprintf(out, "%s%s%s\n", paint(padded(line.first, width), Paint::KEY).c_str(), separator, line.second.c_str());
 }
 
 }  // namespace tool

@@ -23,7 +23,7 @@ void printNote(const std::string& text);  // "tervox-settings: TEXT", on stderr
 using Line = std::pair<std::string, std::string>;  // key, value
 
 // Prints "key = value" lines (or another separator) with the signs aligned; very long
-// keys are not padded to.
+// keys are not padded to. Keys are coloured when colour is on (see Colour.h).
 void printAligned(std::FILE* out, const std::vector<Line>& lines, const char* separator = " = ");
 
 // `text` broken into lines of at most `width` characters at blanks (for --help).

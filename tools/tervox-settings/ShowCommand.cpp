@@ -1,6 +1,7 @@
 // show: every value as the library reads it, as "key = value" lines or as JSON.
 #include <cstdio>
 
+#include "Colour.h"
 #include "Commands.h"
 #include "Json.h"
 #include "Listing.h"
@@ -34,7 +35,8 @@ int runShow(const GlobalOptions& global, const ShowOptions& options) {
         return EXIT_OK;
     }
     if (session->hasFile())
-        std::printf("# %s (%s location)\n", session->path().c_str(), sourceName(session->source()));
+        std::printf("%s\n", paint("# " + session->path() + " (" + sourceName(session->source()) + " location)",
+                                 Paint::HEADING).c_str());
     printValues(keys, list);
     return EXIT_OK;
 }

@@ -7,6 +7,8 @@
 #include <CLI/CLI.hpp>
 
 #include "Commands.h"
+#include "Completion.h"
+#include "ManualPage.h"
 #include "Report.h"
 
 #ifndef TERVOX_TOOL_VERSION
@@ -37,7 +39,33 @@ int main(int argc, char** argv) {
         tool::addRemoveCommand(app, global),   tool::addDescribeCommand(app, global),
         tool::addKeysCommand(app, global),     tool::addImportCommand(app, global),
         tool::addCheckCommand(app, global),    tool::addInitCommand(app, global),
+        tool::addDrawCommand(app, global),     tool::addDiffCommand(app, global),
     };
+    const std::string commandFooter =
+        "\n\nThe tool's option --file PATH names the settings file to use; it may come\n"
+        "before or after the command. Exit codes: 0 success, 1 failure or problems\n"
+        "found, 2 usage error.";
+    for (const tool::Command& command : commands) command.app->footer(command.app->get_footer() + commandFooter);
+    app.footer("Run `tervox-settings COMMAND --help` for the options of a command.\n"
+               "Exit codes: 0 success, 1 the command failed or found problems, 2 usage error.");
+
+    // The build makes the manual page from this help (see ManualPage.h).
+    if (argc == 2 && std::string(argv[1]) == "--print-manual-page") {
+        std::fputs(tool::manualPage(app, std::string("tervox-settings ") + TERVOX_TOOL_VERSION, commandFooter).c_str(),
+                   stdout);
+        return tool::EXIT_OK;
+    }
+    // The build makes the shell completion scripts (see Completion.h).
+    if (argc == 3 && std::string(argv[1]) == "--print-completion") {
+        const std::string script = tool::completionScript(app, argv[2]);
+        if (script.empty()) {
+            tool::printError("", std::string("no completion for the shell ") + argv[2] + " (bash, zsh)");
+            return tool::EXIT_USAGE;
+        }
+        std::fputs(script.c_str(), stdout);
+        return tool::EXIT_OK;
+    }
+
     std::vector<std::string> names;
     for (const tool::Command& command : commands) names.push_back(command.app->get_name());
     const std::string unknown = tool::unknownCommand(argc, argv, names);
@@ -47,13 +75,6 @@ int main(int argc, char** argv) {
                                  "; tervox-settings --help lists the commands");
         return tool::EXIT_USAGE;
     }
-    for (const tool::Command& command : commands)
-        command.app->footer(command.app->get_footer() +
-                            "\n\nThe tool's option --file PATH names the settings file to use; it may come\n"
-                            "before or after the command. Exit codes: 0 success, 1 failure or problems\n"
-                            "found, 2 usage error.");
-    app.footer("Run `tervox-settings COMMAND --help` for the options of a command.\n"
-               "Exit codes: 0 success, 1 the command failed or found problems, 2 usage error.");
 
     try {
         app.parse(argc, argv);

@@ -1,0 +1,141 @@
+#include "file/DocumentSave.h"
+
+#include <memory>
+#include <string>
+
+#include <tinyxml.h>
+
+#include "file/DocumentFile.h"
+#include "file/SettingsDocument.h"
+#include "file/WriteLock.h"
+
+namespace tervox {
+namespace internal {
+
+namespace {
+
+// The part's element: the first child element of each name in turn. Null when missing.
+TiXmlElement* findPart(TiXmlNode& document, const std::vector<const char*>& path) {
+    TiXmlNode* node = &document;
+    for (const char* name : path) {
+        node = node->FirstChildElement(name);
+        if (!node) return nullptr;
+    }
+    return node->ToElement();
+}
+
+// The same, creating what is missing as the last child of its parent.
+TiXmlElement* makePart(TiXmlNode& document, const std::vector<const char*>& path) {
+    TiXmlNode* node = &document;
+    for (const char* name : path) {
+        TiXmlNode* child = node->FirstChildElement(name);
+        node = child ? child : node->LinkEndChild(new TiXmlElement(name));
+    }
+    return node->ToElement();
+}
+
+// Writes the document as it stands; it is then the file's version.
+bool writeAsItIs(TiXmlDocument& document, SettingsDocument* shared, const DocumentPart& part,
+                 SettingsError& error) {
+    platform::SharedVersion written;
+    if (!saveDocument(document, document.ValueStr(), &error, &written)) return false;
+    if (shared) {
+        shared->setFile(written ? written->stamp() : platform::stampFile(document.ValueStr()), written);
+        shared->partLoaded(part.index, part.holder);
+    }
+    return true;
+}
+
+// What the holder's version holds of the part, put into `base` in the written form (null
+// element: no such version), taken from the document itself while it still holds that
+// (the usual case: no other copy is read), else read again from the kept version.
+TiXmlElement* baseOfPart(TiXmlDocument& document, SettingsDocument& shared, const DocumentPart& part,
+                         const platform::SharedVersion& version, TiXmlDocument& base) {
+    if (shared.holdsBaseOf(part.index, part.holder)) {
+        const TiXmlElement* held = findPart(document, part.path);
+        if (!held) return nullptr;
+        std::vector<const char*> parentPath(part.path.begin(), part.path.end() - 1);
+        TiXmlNode& parent = parentPath.empty() ? static_cast<TiXmlNode&>(base) : *makePart(base, parentPath);
+        if (part.scope == MergeScope::SUBTREE) {
+            parent.InsertEndChild(*held);
+        } else {
+            TiXmlElement attributes(held->Value());
+            for (const TiXmlAttribute* a = held->FirstAttribute(); a; a = a->Next())
+                attributes.SetAttribute(a->Name(), a->Value());
+            parent.InsertEndChild(attributes);
+        }
+    } else {
+        std::string bytes;
+        if (!version || !version->read(MAX_FILE_SIZE, bytes) || !parseDocument(base, bytes, base.ValueStr()))
+            return nullptr;
+    }
+    if (part.normalise) part.normalise(base);
+    return findPart(base, part.path);
+}
+
+}  // namespace
+
+bool saveDocumentPart(TiXmlDocument& document, const DocumentPart& part, SettingsError& error) {
+    SettingsDocument* shared = SettingsDocument::of(&document);
+    // Whatever happens, the document then holds the holder's values.
+    auto writePart = [&] {
+        part.write(document);
+        if (shared) shared->partWritten(part.index);
+    };
+    const std::string path = document.ValueStr();
+    if (path.empty()) {
+        writePart();
+        return saveDocument(document, path, &error);  // says why it cannot
+    }
+    const int wait = shared ? shared->lockWait : DEFAULT_LOCK_WAIT;
+    WriteLock lock;
+    const platform::Status locked = lock.acquire(path, wait, shared ? &shared->lock : nullptr);
+    if (!locked.ok()) {
+        writePart();
+        error = WriteLock::failure(locked, path, wait);
+        return false;
+    }
+    if (!shared) {
+        writePart();
+        return writeAsItIs(document, nullptr, part, error);
+    }
+
+    // Nobody else wrote since the holder's version (or since this document wrote it, with
+    // the holder's values as current as the document): the document is what to write.
+    platform::FileStamp baseStamp;
+    const platform::SharedVersion version = shared->baseOf(part.index, part.holder, baseStamp);
+    const platform::FileStamp disk = platform::stampFile(path);
+    const bool parsed = !disk.exists || (disk == baseStamp ? version != nullptr : shared->fileVersion() != nullptr);
+    if (!disk.exists || (parsed && (disk == baseStamp || (disk == shared->fileStamp() &&
+                                                         shared->isCurrent(part.index, part.holder))))) {
+        writePart();  // a removed file is written anew
+        return writeAsItIs(document, shared, part, error);
+    }
+
+    // Another program wrote the file: its content, with the holder's changes on top.
+    TiXmlDocument mine(path);
+    TiXmlElement* base = baseOfPart(document, *shared, part, version, mine);
+    std::unique_ptr<TiXmlElement> baseCopy(base ? base->Clone()->ToElement() : nullptr);
+    if (!base) mine.Clear();  // no common version: all of the holder's values are its changes
+    part.write(mine);
+    writePart();
+    TiXmlDocument theirs(path);
+    SettingsError unreadable;
+    if (!loadDocument(theirs, path, &unreadable)) {
+        if (!keepAside(path, error)) return false;
+        return writeAsItIs(document, shared, part, error);
+    }
+    if (part.normalise) part.normalise(theirs);
+    const TiXmlElement* changed = findPart(mine, part.path);
+    TiXmlElement* merged = makePart(theirs, part.path);
+    if (!changed || !merged) return writeAsItIs(document, shared, part, error);
+    mergeElement(baseCopy.get(), *changed, *merged, part.scope);
+    document = theirs;
+    shared->contentReplaced();
+    if (!writeAsItIs(document, shared, part, error)) return false;
+    if (part.reload) part.reload();
+    return true;
+}
+
+}  // namespace internal
+}  // namespace tervox
