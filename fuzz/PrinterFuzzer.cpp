@@ -29,6 +29,16 @@ std::string tinyXmlBytes(const TiXmlDocument& document) {
     return bytes;
 }
 
+// Collects what the printer hands on.
+class Collected : public tervox::internal::ByteSink {
+public:
+    bool write(const char* data, std::size_t size) override {
+        text.append(data, size);
+        return true;
+    }
+    std::string text;
+};
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
@@ -42,7 +52,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     document.Parse(text.c_str(), nullptr, byteWise ? TIXML_ENCODING_LEGACY : TIXML_DEFAULT_ENCODING);
     const std::string ours = printDocument(document);
     const std::string theirs = tinyXmlBytes(document);
-    if (ours != theirs) {
+    // The same through the smallest buffer, where texts and attributes cross its end.
+    Collected small;
+    printDocument(document, small, 64);
+    if (ours != theirs || small.text != theirs) {
         std::fprintf(stderr, "the printed bytes differ from TinyXML's:\nours:   %s\ntheirs: %s\n",
                      ours.c_str(), theirs.c_str());
         std::abort();

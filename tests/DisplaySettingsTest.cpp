@@ -481,10 +481,12 @@ TEST(DisplaySettings, LookupsByIdFollowEveryChangeAsAScanWould) {
     };
     reload();
     std::mt19937 random(7u);
-    for (int step = 0; step < 3000; ++step) {
-        const int id = int(random() % 12);
+    // Long enough lists for the index, short ones that are scanned, and the way between.
+    for (int step = 0; step < 4000; ++step) {
+        const int id = int(random() % 40);
         const std::string what = "step " + std::to_string(step) + " id " + std::to_string(id);
-        switch (random() % 6) {
+        const unsigned int choice = unsigned(random() % 7);
+        switch (step % 1000 < 500 && choice == 6 ? 0 : choice) {
         case 0: {
             const bool fresh = scan(id) < 0;
             EXPECT_EQ(section.addDisplay(makeDisplay(id, "added")), fresh) << what;
@@ -517,7 +519,7 @@ TEST(DisplaySettings, LookupsByIdFollowEveryChangeAsAScanWould) {
         default:
             break;
         }
-        for (int probe = 0; probe < 12; ++probe) {
+        for (int probe = 0; probe < 40; ++probe) {
             DisplayData found;
             const long at = scan(probe);
             ASSERT_EQ(section.getDisplayById(unsigned(probe), found), at >= 0) << what << " probe " << probe;

@@ -577,10 +577,12 @@ TEST(TrackerSettings, LookupsByNameFollowEveryChangeAsAScanWould) {
     tags.assign(model.size(), -1);
     const std::vector<std::string> names = {"", "a", "b", "c", "a long device name beyond sixteen"};
     std::mt19937 random(11u);
-    for (int step = 0; step < 3000; ++step) {
+    // Long enough lists for the index, short ones that are scanned, and the way between.
+    for (int step = 0; step < 4000; ++step) {
         const std::string name = names[random() % names.size()];
         const std::string what = "step " + std::to_string(step) + " name '" + name + "'";
-        switch (random() % 6) {
+        const unsigned int choice = unsigned(random() % 7);
+        switch (step % 1000 < 500 && choice == 6 ? 0 : choice) {
         case 0:
             EXPECT_TRUE(section.addDevice(named(name, step))) << what;
             model.push_back(name);

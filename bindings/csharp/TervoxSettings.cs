@@ -110,6 +110,12 @@ namespace Tervox
         [DllImport(Library, CallingConvention = Cdecl)]
         public static extern int tvx_settings_save(IntPtr settings);
         [DllImport(Library, CallingConvention = Cdecl)]
+        public static extern int tvx_settings_has_file_changed(IntPtr settings, out int changed);
+        [DllImport(Library, CallingConvention = Cdecl)]
+        public static extern int tvx_settings_reload(IntPtr settings);
+        [DllImport(Library, CallingConvention = Cdecl)]
+        public static extern int tvx_settings_set_lock_wait(IntPtr settings, int milliseconds);
+        [DllImport(Library, CallingConvention = Cdecl)]
         public static extern int tvx_settings_key_count(IntPtr settings, byte[] prefix, out UIntPtr count);
         [DllImport(Library, CallingConvention = Cdecl)]
         public static extern int tvx_settings_key_name(IntPtr settings, UIntPtr index, byte[] buffer, UIntPtr size);
@@ -283,11 +289,37 @@ namespace Tervox
             }
         }
 
-        // Saves what changed. Throws IOException when the file cannot be written (or
-        // another program holds it); the old file then stays as it was.
+        // Saves what changed, merged into the file as it is now when another program wrote
+        // it meanwhile. Throws IOException when the file cannot be written (or another
+        // program holds it); the old file then stays as it was.
         public void Save()
         {
             Check(NativeMethods.tvx_settings_save(Handle));
+        }
+
+        // Whether another program wrote, replaced or removed the file since these settings
+        // last read or saved it (a status check; nothing is read).
+        public bool HasFileChanged
+        {
+            get {
+                int changed;
+                Check(NativeMethods.tvx_settings_has_file_changed(Handle, out changed));
+                return changed != 0;
+            }
+        }
+
+        // Reads the file again. Throws ArgumentException while there are unsaved changes:
+        // Save() them first (it merges them into the file as it is now).
+        public void Reload()
+        {
+            Check(NativeMethods.tvx_settings_reload(Handle));
+        }
+
+        // How long a save waits for another program to release the file (5000 ms unless
+        // set; 0: not at all) before it throws IOException.
+        public void SetLockWait(int milliseconds)
+        {
+            Check(NativeMethods.tvx_settings_set_lock_wait(Handle, milliseconds));
         }
 
         // Every value key, in the order of the file.

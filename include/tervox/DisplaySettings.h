@@ -138,12 +138,11 @@ private:
     std::vector<DisplayData> displays;
     std::vector<DisplayManufacturerModelEdidData> displayEdids;
 
-    // Indexes kept in step with the lists, so that lookups by id and the identity check do
-    // not scan: where the first display of each id is (rebuilt by the first lookup after a
-    // change that moved displays), how many displays have each id, and the identity texts.
+    // Indexes kept in step with long lists, so that lookups by id and the identity check do
+    // not scan them: where the first display of each id is (rebuilt by the first lookup
+    // after a change that moved displays), and the identity texts.
     mutable std::unordered_map<int, unsigned int> displayPositions;
-    mutable bool displayPositionsStale = false;
-    std::unordered_map<int, unsigned int> displayIdCounts;
+    mutable bool displayPositionsStale = true;
     std::unordered_set<std::string> identityTexts;
 };
 

@@ -295,10 +295,10 @@ private:
     bool trackerServerHidden;
     bool loadedBefore = false;  // a load() has succeeded: the next one starts afresh
 
-    // Where the first device of each name is, kept in step with the list (rebuilt by the
+    // Where the first device of each name is, kept in step with a long list (rebuilt by the
     // first lookup after a change that moved devices), so that lookups by name do not scan.
     mutable std::unordered_map<std::string, unsigned int> devicePositions;
-    mutable bool devicePositionsStale = false;
+    mutable bool devicePositionsStale = true;
 };
 
 }  // namespace internal

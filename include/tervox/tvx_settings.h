@@ -188,10 +188,30 @@ TVX_SETTINGS_API int tvx_settings_reset(tvx_settings* settings, const char* key)
 TVX_SETTINGS_API int tvx_settings_is_changed(tvx_settings* settings, int* changed);
 
 /* Saves what changed, each section through its own save (each writes the whole file by
- * replacing it: a failed save leaves the old file as it was). TVX_ERROR_BUSY when another
- * program holds the file, TVX_ERROR_IO when it cannot be written; what was not saved
- * stays changed, so a later call tries again. Nothing changed: TVX_OK, nothing written. */
+ * replacing it: a failed save leaves the old file as it was). When another program wrote
+ * the file since this object read it, the save writes the file as it is now with this
+ * object's changes merged in (where both changed one value, this object's wins).
+ * TVX_ERROR_BUSY when another program holds the file longer than the lock wait,
+ * TVX_ERROR_IO when it cannot be written; what was not saved stays changed, so a later
+ * call tries again. Nothing changed: TVX_OK, nothing written. */
 TVX_SETTINGS_API int tvx_settings_save(tvx_settings* settings);
+
+/* Whether another program wrote, replaced or removed the file since this object last read
+ * or saved it (1) or not (0), in `changed`: a status check, nothing is read. */
+TVX_SETTINGS_API int tvx_settings_has_file_changed(tvx_settings* settings, int* changed);
+
+/* Reads the file again: every value then is what the file holds now. Records may come
+ * and go: key lists of tvx_settings_key_count are made anew. Refused (TVX_ERROR_REFUSED),
+ * with nothing changed, while the object holds unsaved changes: save them first (the save
+ * merges them into the file as it is now) or put them back with a reset. An object whose
+ * file could not be read tries again (TVX_OK once it can, and changes are then taken).
+ * On failure nothing changes and the error says why. */
+TVX_SETTINGS_API int tvx_settings_reload(tvx_settings* settings);
+
+/* How long a save waits for another program to release the file, in milliseconds (5000
+ * unless set; 0: not at all); a save still waiting then fails with TVX_ERROR_BUSY.
+ * TVX_ERROR_INVALID_ARGUMENT for a negative wait. */
+TVX_SETTINGS_API int tvx_settings_set_lock_wait(tvx_settings* settings, int milliseconds);
 
 /* The value keys below `prefix` (a section "user", a group, a list
  * "display.display", a record "display.display[0]"; NULL or "" for every key), in the

@@ -23,6 +23,10 @@ struct tvx_settings {
     std::unique_ptr<Settings> settings;
     std::unique_ptr<SettingsKeys> keys;
 
+    // The path given to tvx_settings_open, when one was.
+    bool explicitPath = false;
+    std::string path;
+
     // Whether a file was read: only then are changes taken. When not, why not.
     bool readable = false;
     int openCode = TVX_OK;
@@ -70,6 +74,9 @@ struct tvx_settings {
         return fail(openCode, openError + "; nothing is changed or written");
     }
     int putText(const std::string& value, char* buffer, size_t size, const char* what);
+    // Reads the file the object holds again, every value and section; nothing changes
+    // when it cannot be read.
+    int reread();
 };
 
 namespace {
@@ -110,31 +117,30 @@ bool isWriteCause(SettingsError::Cause cause) {
 
 int codeOfCause(SettingsError::Cause cause) { return cause == SettingsError::CAUSE_BUSY ? TVX_ERROR_BUSY : TVX_ERROR_IO; }
 
-// Reads the file at `path` only, or walks the locations for a null path.
-void openFile(tvx_settings& s, const char* path) {
-    if (path) {
-        s.settings.reset(new Settings(path));
-        std::string reason;
-        if (!Settings::isLoadableFile(path, &reason)) {
-            s.openCode = TVX_ERROR_IO;
-            s.openError = std::string(path) + ": " + reason;
-        } else if (!s.settings->load()) {
-            s.openCode = codeOfCause(s.settings->getLastError().getCause());
-            s.openError = s.settings->getLastError().getMessage();
-        } else {
-            s.readable = true;
-        }
+// Reads the file at the path given only, or walks the locations when none was; records
+// whether a file was read, or why not.
+void readFile(tvx_settings& s) {
+    std::string reason;
+    if (s.explicitPath && !Settings::isLoadableFile(s.path.c_str(), &reason)) {
+        s.openCode = TVX_ERROR_IO;
+        s.openError = s.path + ": " + reason;
+    } else if (!s.settings->load()) {
+        s.openCode = codeOfCause(s.settings->getLastError().getCause());
+        s.openError = s.settings->getLastError().getMessage();
+        if (s.openError.empty()) s.openError = "no settings file at any location";
     } else {
-        s.settings.reset(new Settings(false));
-        if (!s.settings->load()) {
-            s.openCode = codeOfCause(s.settings->getLastError().getCause());
-            s.openError = s.settings->getLastError().getMessage();
-            if (s.openError.empty()) s.openError = "no settings file at any location";
-        } else {
-            s.readable = true;
-        }
+        s.readable = true;
+        s.openCode = TVX_OK;
+        s.openError.clear();
     }
+}
+
+void openFile(tvx_settings& s, const char* path) {
+    s.explicitPath = path != nullptr;
+    if (path) s.path = path;
+    s.settings.reset(path ? new Settings(path) : new Settings(false));
     s.keys.reset(new SettingsKeys(*s.settings));
+    readFile(s);
     if (s.readable) s.succeed();
     else s.fail(s.openCode, s.openError);
 }
@@ -165,6 +171,16 @@ int tvx_settings::saveFailure() {
     const SettingsError& error = settings->getLastError();
     if (isWriteCause(error.getCause())) return fail(codeOfCause(error.getCause()), error.getMessage());
     return fail(TVX_ERROR_IO, keys->getLastErrorReason());
+}
+
+int tvx_settings::reread() {
+    haveKeyList = false;
+    const char* file = settings->getFilePath(settings->getSource());
+    std::string reason;
+    if (!file) return fail(TVX_ERROR_IO, "the settings have no file");
+    if (!Settings::isLoadableFile(file, &reason)) return fail(TVX_ERROR_IO, std::string(file) + ": " + reason);
+    if (!settings->load()) return fail(codeOfCause(settings->getLastError().getCause()), settings->getLastError().getMessage());
+    return succeed();
 }
 
 int tvx_settings::putText(const std::string& value, char* buffer, size_t size, const char* what) {
@@ -343,7 +359,44 @@ int tvx_settings_save(tvx_settings* settings) {
     return guarded(settings, [&](tvx_settings& s) {
         if (const int refused = s.changesTaken()) return refused;
         if (!s.keys->isChanged()) return s.succeed();
-        return s.keys->save() ? s.succeed() : s.fromKeys();
+        const bool merges = s.settings->hasFileChanged();
+        if (!s.keys->save()) return s.fromKeys();
+        // A save that merged another program's changes wrote them to the file, but the
+        // sections it did not save still hold what they read before: read them again.
+        if (merges && !s.keys->isChanged()) s.reread();
+        return s.succeed();
+    });
+}
+
+int tvx_settings_has_file_changed(tvx_settings* settings, int* changed) {
+    return guarded(settings, [&](tvx_settings& s) {
+        if (!changed) return s.missing("changed");
+        *changed = s.settings->hasFileChanged() ? 1 : 0;
+        return s.succeed();
+    });
+}
+
+int tvx_settings_reload(tvx_settings* settings) {
+    return guarded(settings, [&](tvx_settings& s) {
+        s.haveKeyList = false;
+        if (!s.readable) {
+            readFile(s);
+            return s.readable ? s.succeed() : s.fail(s.openCode, s.openError);
+        }
+        // Not every setter marks its section dirty, so a reload of the document could
+        // drop changes that only the key model knows of: it waits until they are saved.
+        if (s.keys->isChanged())
+            return s.fail(TVX_ERROR_REFUSED, "the settings hold unsaved changes: save them before a reload");
+        return s.reread();
+    });
+}
+
+int tvx_settings_set_lock_wait(tvx_settings* settings, int milliseconds) {
+    return guarded(settings, [&](tvx_settings& s) {
+        if (milliseconds < 0)
+            return s.fail(TVX_ERROR_INVALID_ARGUMENT, "the lock wait is negative: " + std::to_string(milliseconds));
+        s.settings->setLockWait(milliseconds);
+        return s.succeed();
     });
 }
 

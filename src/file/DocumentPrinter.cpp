@@ -137,16 +137,8 @@ private:
         put('<');
         putUntilNul(element.Value());
         for (const TiXmlAttribute* attribute = element.FirstAttribute(); attribute;
-             attribute = attribute->Next()) {
-            put(' ');
-            encoded(attribute->NameTStr());
-            const TIXML_STRING& value = attribute->ValueStr();
-            const char quote = value.find('"') == TIXML_STRING::npos ? '"' : '\'';
-            put('=');
-            put(quote);
-            encoded(value);
-            put(quote);
-        }
+             attribute = attribute->Next())
+            printAttribute(attribute->NameTStr(), attribute->ValueStr());
         const TiXmlNode* first = element.FirstChild();
         if (!first) {
             put(" />", 3);
@@ -195,6 +187,66 @@ private:
         put(opening, std::strlen(opening));
         putUntilNul(value.c_str());
         put("\" ", 2);
+    }
+
+    // TiXmlAttribute::Print: ' name="value"', or between single quotes when the value
+    // holds a double quote. Where the rest of the buffer has room for the longest
+    // escaping, the attribute is written straight into it in one pass, its quote filled
+    // in at the end; otherwise piece by piece, so that every piece handed on is a full
+    // buffer.
+    void printAttribute(const TIXML_STRING& name, const TIXML_STRING& value) {
+        const std::size_t longest = 6 * (name.size() + value.size()) + 4;
+        if (longest > std::size_t(end_ - next_)) {
+            put(' ');
+            encoded(name);
+            const char quote = value.find('"') == TIXML_STRING::npos ? '"' : '\'';
+            put('=');
+            put(quote);
+            encoded(value);
+            put(quote);
+            return;
+        }
+        char* out = next_;
+        *out++ = ' ';
+        bool quoted = false;
+        out = encodeInto(out, name, quoted);
+        *out++ = '=';
+        char* const opening = out++;
+        quoted = false;
+        out = encodeInto(out, value, quoted);
+        *opening = *out++ = quoted ? '\'' : '"';
+        next_ = out;
+    }
+
+    // EncodeString's bytes for `text` from `out` on (which has room for six bytes each);
+    // `quoted` is set when the text holds a double quote. Returns the end.
+    static char* encodeInto(char* out, const TIXML_STRING& text, bool& quoted) {
+        for (const char c : text) {
+            const unsigned char u = static_cast<unsigned char>(c);
+            if (PLAIN.plain[u]) {
+                *out++ = c;
+                continue;
+            }
+            const char* entity;
+            std::size_t length;
+            switch (u) {
+            case '&': entity = "&amp;"; length = 5; break;
+            case '<': entity = "&lt;"; length = 4; break;
+            case '>': entity = "&gt;"; length = 4; break;
+            case '"': entity = "&quot;"; length = 6; quoted = true; break;
+            case '\'': entity = "&apos;"; length = 6; break;
+            default: {
+                static const char HEX[] = "0123456789ABCDEF";
+                const char reference[6] = {'&', '#', 'x', HEX[u >> 4], HEX[u & 15], ';'};
+                std::memcpy(out, reference, sizeof reference);
+                out += sizeof reference;
+                continue;
+            }
+            }
+            std::memcpy(out, entity, length);
+            out += length;
+        }
+        return out;
     }
 
     // TiXmlBase::EncodeString: the five entities, "&#xHH;" for bytes below 32.

@@ -58,24 +58,20 @@ bool DisplaySettings::getDisplayById(unsigned int id, DisplayData& out) const {
 
 bool DisplaySettings::addDisplay(const DisplayData& display) {
     if (!isXmlText(display.name, sizeof display.name - 1)) return false;
-    if (displayIdCounts.count(display.id)) return false;
+    if (findDisplay(display.id) >= 0) return false;
     displays.push_back(display);
     // A host-filled name may lack its NUL; the stored copy always ends within the field.
     displays.back().name[sizeof(display.name) - 1] = '\0';
     section::firstPositions(displayPositions, displayPositionsStale, displays, idOf).appended();
-    section::countKey(displayIdCounts, display.id);
     dirty = true;
     return true;
 }
 
 bool DisplaySettings::setDisplayByIndex(unsigned int index, const DisplayData& display) {
     if (index >= displays.size() || !isXmlText(display.name, sizeof display.name - 1)) return false;
-    const int oldId = displays[index].id;
-    if (display.id != oldId && displayIdCounts.count(display.id)) return false;
+    if (display.id != displays[index].id && findDisplay(display.id) >= 0) return false;
     section::firstPositions(displayPositions, displayPositionsStale, displays, idOf)
         .replacing(index, display.id);
-    section::uncountKey(displayIdCounts, oldId);
-    section::countKey(displayIdCounts, display.id);
     displays[index] = display;
     displays[index].name[sizeof(display.name) - 1] = '\0';
     dirty = true;
@@ -85,7 +81,6 @@ bool DisplaySettings::setDisplayByIndex(unsigned int index, const DisplayData& d
 bool DisplaySettings::removeDisplayByIndex(unsigned int index) {
     if (index >= displays.size()) return false;
     section::firstPositions(displayPositions, displayPositionsStale, displays, idOf).erasing(index);
-    section::uncountKey(displayIdCounts, displays[index].id);
     displays.erase(displays.begin() + index);
     dirty = true;
     return true;
@@ -107,7 +102,13 @@ bool DisplaySettings::isManufacturerCodeModelNumberValidTervoxDisplay(
     const char* manufacturerCode, const char* modelNumber) const {
     if (!manufacturerCode || !modelNumber) return false;
     const std::string joined = std::string(manufacturerCode) + modelNumber;
-    return joined.size() == IDENTITY_LENGTH && identityTexts.count(joined) != 0;
+    if (joined.size() != IDENTITY_LENGTH) return false;
+    if (displayEdids.size() <= section::SCANNED_LIST_SIZE) {
+        for (const DisplayManufacturerModelEdidData& identity : displayEdids)
+            if (joined == identity.manufacturerModel) return true;
+        return false;
+    }
+    return identityTexts.count(joined) != 0;
 }
 
 bool DisplaySettings::load() {
@@ -122,9 +123,12 @@ bool DisplaySettings::load() {
             displayEdids.push_back(identity);
         }
         identityTexts.clear();
-        for (const DisplayManufacturerModelEdidData& identity : displayEdids)
-            if (std::strlen(identity.manufacturerModel) == IDENTITY_LENGTH)
-                identityTexts.insert(identity.manufacturerModel);
+        identityTexts.rehash(0);
+        if (displayEdids.size() > section::SCANNED_LIST_SIZE) {
+            for (const DisplayManufacturerModelEdidData& identity : displayEdids)
+                if (std::strlen(identity.manufacturerModel) == IDENTITY_LENGTH)
+                    identityTexts.insert(identity.manufacturerModel);
+        }
     }
 
     TiXmlElement* list = section::findElement(document, DISPLAYS_PATH);
@@ -139,8 +143,6 @@ bool DisplaySettings::load() {
         displays.push_back(display);
     }
     section::firstPositions(displayPositions, displayPositionsStale, displays, idOf).rebuild();
-    displayIdCounts.clear();
-    for (const DisplayData& display : displays) section::countKey(displayIdCounts, display.id);
 
     lastError.clear();
     dirty = false;

@@ -11,11 +11,14 @@ namespace tervox {
 namespace internal {
 namespace section {
 
+// Lists up to this long are scanned: as fast as a map, and they hold no map at all.
+constexpr std::size_t SCANNED_LIST_SIZE = 16;
+
 // Where the first record of each key sits in `list`: the position a scan from the front
 // would find, so that where keys repeat the first one still wins. `keyOf(record)` gives a
 // record's key. Changes that move records (an erase before the end, a key replaced) mark
 // the map stale; the next lookup rebuilds it once, which costs what the change itself
-// cost (moving the records after it).
+// cost (moving the records after it). A short list keeps no map and is scanned.
 template <typename Key, typename List, typename KeyOf>
 class FirstPositions {
 public:
@@ -25,6 +28,11 @@ public:
 
     // The position of the first record with `key`, or -1.
     long find(const Key& key) {
+        if (list_.size() <= SCANNED_LIST_SIZE) {
+            for (std::size_t i = 0; i < list_.size(); ++i)
+                if (keyOf_(list_[i]) == key) return long(i);
+            return -1;
+        }
         if (stale_) rebuild();
         const auto found = positions_.find(key);
         return found == positions_.end() ? -1 : long(found->second);
@@ -33,6 +41,11 @@ public:
     // Builds the map afresh from the list.
     void rebuild() {
         positions_.clear();
+        if (list_.size() <= SCANNED_LIST_SIZE) {
+            positions_.rehash(0);
+            stale_ = true;  // built when the list grows past the scanned size
+            return;
+        }
         positions_.reserve(list_.size());
         for (std::size_t i = 0; i < list_.size(); ++i)
             positions_.emplace(keyOf_(list_[i]), static_cast<unsigned int>(i));
@@ -41,6 +54,7 @@ public:
 
     // After a record was appended to the list.
     void appended() {
+        if (list_.size() <= SCANNED_LIST_SIZE + 1) stale_ = true;
         if (!stale_) positions_.emplace(keyOf_(list_.back()), static_cast<unsigned int>(list_.size() - 1));
     }
 
@@ -71,19 +85,6 @@ template <typename Key, typename List, typename KeyOf>
 FirstPositions<Key, List, KeyOf> firstPositions(std::unordered_map<Key, unsigned int>& positions,
                                                 bool& stale, const List& list, KeyOf keyOf) {
     return FirstPositions<Key, List, KeyOf>(positions, stale, list, keyOf);
-}
-
-// How many records have each key: kept exactly at every change, for the tests of
-// presence that must not wait for a rebuild.
-template <typename Key>
-void countKey(std::unordered_map<Key, unsigned int>& counts, const Key& key) {
-    ++counts[key];
-}
-
-template <typename Key>
-void uncountKey(std::unordered_map<Key, unsigned int>& counts, const Key& key) {
-    const auto found = counts.find(key);
-    if (found != counts.end() && --found->second == 0) counts.erase(found);
 }
 
 }  // namespace section

@@ -23,10 +23,37 @@ const char* const MATRIX_NAMES[4][4] = {
 };
 
 // Reads one float component; an unreadable or missing one keeps its value.
-void readFloat(const TiXmlElement* element, const char* name, float& value) {
+void readFloat(const char* text, float& value) {
     double number = 0;
-    if (readDouble(element->Attribute(name), number)) value = roundToFloat(number);
+    if (readDouble(text, number)) value = roundToFloat(number);
 }
+
+void readFloat(const TiXmlElement* element, const char* name, float& value) {
+    readFloat(element->Attribute(name), value);
+}
+
+// The attributes of a group, asked for in the group's order: where the element holds them
+// in that order (as the file's writers put them), each is the one after the last found,
+// with no search by name; otherwise it is looked up. Names are unique within an element,
+// so both ways find the same attribute.
+class GroupReader {
+public:
+    explicit GroupReader(const TiXmlElement* element)
+        : element_(element), next_(element->FirstAttribute()) {}
+
+    const char* text(const char* name) {
+        if (next_ && std::strcmp(next_->Name(), name) == 0) {
+            const char* value = next_->Value();
+            next_ = next_->Next();
+            return value;
+        }
+        return element_->Attribute(name);
+    }
+
+private:
+    const TiXmlElement* element_;
+    const TiXmlAttribute* next_;
+};
 
 void writeFloat(TiXmlElement* element, const char* name, float value) {
     element->SetAttribute(name, formatFloat(value).c_str());
@@ -114,14 +141,16 @@ void TiXmlUtil::setAttribute(TiXmlElement* element, AttributeType type, float* v
 
 void TiXmlUtil::getVectorAttribute(const TiXmlElement* element, unsigned int count, float* values) {
     if (!element || !values || count > 4) return;
-    for (unsigned int i = 0; i < count; ++i) readFloat(element, VECTOR_NAMES[i], values[i]);
+    GroupReader group(element);
+    for (unsigned int i = 0; i < count; ++i) readFloat(group.text(VECTOR_NAMES[i]), values[i]);
 }
 
 void TiXmlUtil::getMatrixAttribute(const TiXmlElement* element, unsigned int order, float* values) {
     if (!element || !values || order > 4) return;
+    GroupReader group(element);
     for (unsigned int r = 0; r < order; ++r)
         for (unsigned int c = 0; c < order; ++c)
-            readFloat(element, MATRIX_NAMES[r][c], values[r * order + c]);
+            readFloat(group.text(MATRIX_NAMES[r][c]), values[r * order + c]);
 }
 
 void TiXmlUtil::setVectorAttribute(TiXmlElement* element, unsigned int count, float* values) {

@@ -137,6 +137,27 @@ public static class SettingsTest
             Check(s.Get("user.hand") == "left", "saved after all");
     }
 
+    private static void ChangedMeanwhile()
+    {
+        string path = Sample("meanwhile.xml");
+        using (var mine = new Tervox.Settings(path)) {
+            using (var other = new Tervox.Settings(path)) {
+                Check(!mine.HasFileChanged, "not changed yet");
+                other.Set("user.hand", "left");
+                other.Save();
+            }
+            Check(mine.HasFileChanged, "changed by another");
+            mine.Set("calibration.stylus.exposure", 9);
+            Throws<ArgumentException>(() => mine.Reload(), "a reload over unsaved changes");
+            mine.Save();
+            mine.Reload();
+            Check(mine.Get("user.hand") == "left" && mine.GetInt("calibration.stylus.exposure") == 9, "reloaded");
+            Throws<ArgumentException>(() => mine.SetLockWait(-1), "a negative lock wait");
+        }
+        using (var s = new Tervox.Settings(path))
+            Check(s.Get("user.hand") == "left" && s.GetInt("calibration.stylus.exposure") == 9, "both kept");
+    }
+
     public static int Main(string[] args)
     {
         work = args[0];
@@ -145,6 +166,7 @@ public static class SettingsTest
         Changes();
         BadInput();
         SaveFails();
+        ChangedMeanwhile();
         Console.WriteLine(failures == 0 ? "C# bindings: all checks passed" : failures + " checks failed");
         return failures == 0 ? 0 : 1;
     }

@@ -2,7 +2,7 @@
  *   capi_test CASE WORK_FOLDER SAMPLE_FILE
  * A case works on copies of the sample file in its own folder. */
 #if !defined(_WIN32)
-#define _POSIX_C_SOURCE 200809L
+#define _DEFAULT_SOURCE
 #endif
 #include <tervox/tvx_settings.h>
 
@@ -16,6 +16,8 @@
 #define make_folder(path) _mkdir(path)
 #define remove_folder(path) _rmdir(path)
 #else
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #define make_folder(path) mkdir(path, 0777)
@@ -436,25 +438,89 @@ static void test_save_fails(void) {
     tvx_settings_close(s);
 }
 
-/* Another program changes the file while this one has it open. */
+/* Another program changes the file while this one has it open: this one sees that, its
+ * save merges, a reload brings the other's values (once its own changes are saved). */
 static void test_changed_meanwhile(void) {
     const char* path = copy_sample("Settings.xml");
     tvx_settings* mine = tvx_settings_open(path);
     tvx_settings* other = tvx_settings_open(path);
+    int changed = -1;
+    CHECK_RESULT(mine, tvx_settings_has_file_changed(mine, &changed), TVX_OK);
+    CHECK(changed == 0);
     CHECK_RESULT(other, tvx_settings_set(other, "user.hand", "left"), TVX_OK);
     CHECK_RESULT(other, tvx_settings_save(other), TVX_OK);
-    tvx_settings_close(other);
+    CHECK_RESULT(mine, tvx_settings_has_file_changed(mine, &changed), TVX_OK);
+    CHECK(changed == 1);
 
     CHECK(text_is(mine, "user.hand", "right"));
     CHECK_RESULT(mine, tvx_settings_set(mine, "calibration.stylus.exposure", "9"), TVX_OK);
     CHECK_RESULT(mine, tvx_settings_save(mine), TVX_OK);
+    CHECK_RESULT(mine, tvx_settings_has_file_changed(mine, &changed), TVX_OK);
+    CHECK(changed == 0);
+    CHECK(text_is(mine, "user.hand", "left"));
+
+    CHECK_RESULT(other, tvx_settings_set(other, "user.ipd", "0.07"), TVX_OK);
+    CHECK_RESULT(other, tvx_settings_save(other), TVX_OK);
+    CHECK_RESULT(mine, tvx_settings_set(mine, "calibration.glasses.exposure", "30"), TVX_OK);
+    CHECK_RESULT(mine, tvx_settings_reload(mine), TVX_ERROR_REFUSED);
+    CHECK(text_is(mine, "calibration.glasses.exposure", "30"));
+    CHECK(text_is(mine, "user.ipd", "0.063"));
+    CHECK_RESULT(mine, tvx_settings_save(mine), TVX_OK);
+    CHECK_RESULT(mine, tvx_settings_reload(mine), TVX_OK);
+    CHECK(text_is(mine, "user.ipd", "0.07"));
+    CHECK(text_is(mine, "user.hand", "left"));
+    CHECK(text_is(mine, "calibration.glasses.exposure", "30"));
+    tvx_settings_close(other);
     tvx_settings_close(mine);
 
     mine = tvx_settings_open(path);
     CHECK_RESULT(mine, tvx_settings_last_error(mine), TVX_OK);
     CHECK(text_is(mine, "calibration.stylus.exposure", "9"));
+    CHECK(text_is(mine, "calibration.glasses.exposure", "30"));
+    CHECK(text_is(mine, "user.hand", "left"));
+    CHECK(text_is(mine, "user.ipd", "0.07"));
+    CHECK_RESULT(mine, tvx_settings_set_lock_wait(mine, -1), TVX_ERROR_INVALID_ARGUMENT);
+    tvx_settings_close(mine);
+
+    /* A file that could not be read, read once it can be. */
+    remove(path);
+    mine = tvx_settings_open(path);
+    CHECK_RESULT(mine, tvx_settings_last_error(mine), TVX_ERROR_IO);
+    CHECK_RESULT(mine, tvx_settings_reload(mine), TVX_ERROR_IO);
+    copy_sample("Settings.xml");
+    CHECK_RESULT(mine, tvx_settings_has_file_changed(mine, &changed), TVX_OK);
+    CHECK(changed == 1);
+    CHECK_RESULT(mine, tvx_settings_reload(mine), TVX_OK);
+    CHECK(text_is(mine, "user.ipd", "0.063"));
+    CHECK_RESULT(mine, tvx_settings_set(mine, "user.ipd", "0.064"), TVX_OK);
     tvx_settings_close(mine);
 }
+
+#if !defined(_WIN32)
+/* Another program holds the file's lock: the save says busy, writes nothing, and
+ * succeeds once the lock is free. */
+static void test_busy(void) {
+    const char* path = copy_sample("Settings.xml");
+    const char* lock_path = path_in_work("Settings.xml.lock");
+    size_t before_size = 0;
+    char* before = read_file(path, &before_size);
+    tvx_settings* s = tvx_settings_open(path);
+    int lock = open(lock_path, O_RDWR | O_CREAT, 0666);
+    int changed = 0;
+    CHECK(lock >= 0 && flock(lock, LOCK_EX | LOCK_NB) == 0);
+    CHECK_RESULT(s, tvx_settings_set_lock_wait(s, 0), TVX_OK);
+    CHECK_RESULT(s, tvx_settings_set(s, "user.hand", "left"), TVX_OK);
+    CHECK_RESULT(s, tvx_settings_save(s), TVX_ERROR_BUSY);
+    CHECK(strstr(tvx_settings_error(s), "Settings.xml") != NULL);
+    CHECK(same_file(path, before, before_size));
+    CHECK_RESULT(s, tvx_settings_is_changed(s, &changed), TVX_OK);
+    CHECK(changed == 1);
+    close(lock);
+    CHECK_RESULT(s, tvx_settings_save(s), TVX_OK);
+    tvx_settings_close(s);
+    free(before);
+}
+#endif
 
 /* NULL path: the walk of the locations, which the test points into its folder. */
 static void test_locations(void) {
@@ -486,6 +552,9 @@ static const struct {
     {"keys", test_keys},           {"records", test_records},       {"unreadable", test_unreadable},
     {"save_fails", test_save_fails}, {"changed_meanwhile", test_changed_meanwhile},
     {"locations", test_locations},
+#if !defined(_WIN32)
+    {"busy", test_busy},
+#endif
 };
 
 int main(int argc, char** argv) {

@@ -192,13 +192,44 @@ def test_a_save_that_cannot_write(sample):
 def test_changed_meanwhile(sample):
     with Settings(sample) as mine:
         with Settings(sample) as other:
+            assert not mine.has_file_changed()
             other["user.hand"] = "left"
             other.save()
-        assert mine["user.hand"] == "right"
-        mine["calibration.stylus.exposure"] = 9
+            assert mine.has_file_changed()
+            assert mine["user.hand"] == "right"
+            mine["calibration.stylus.exposure"] = 9
+            mine.save()                              # merged into the file as it is now
+            assert not mine.has_file_changed()
+            other["user.ipd"] = 0.07
+            other.save()
+        mine["calibration.glasses.exposure"] = 30
+        with pytest.raises(ValueError, match="unsaved"):
+            mine.reload()
+        assert mine["calibration.glasses.exposure"] == 30
         mine.save()
+        mine.reload()
+        assert (mine["user.ipd"], mine["user.hand"]) == (0.07, "left")
+        assert mine["calibration.glasses.exposure"] == 30
     with Settings(sample) as s:
         assert s["calibration.stylus.exposure"] == 9
+        assert s["calibration.glasses.exposure"] == 30
+        assert (s["user.ipd"], s["user.hand"]) == (0.07, "left")
+
+
+def test_a_busy_file(sample):
+    fcntl = pytest.importorskip("fcntl")
+    before = sample.read_bytes()
+    with Settings(sample) as s, open(str(sample) + ".lock", "w") as lock:
+        fcntl.flock(lock, fcntl.LOCK_EX | fcntl.LOCK_NB)
+        s.set_lock_wait(0)
+        s["user.hand"] = "left"
+        with pytest.raises(tervox_settings.BusyError):
+            s.save()
+        assert sample.read_bytes() == before and s.changed
+        fcntl.flock(lock, fcntl.LOCK_UN)
+        s.save()
+    with Settings(sample) as s:
+        assert s["user.hand"] == "left"
 
 
 def test_closed_settings(sample):

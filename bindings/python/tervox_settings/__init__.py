@@ -158,6 +158,9 @@ for _name, _result, _arguments in [
         ("reset", ctypes.c_int, [_handle_t, _str]),
         ("is_changed", ctypes.c_int, [_handle_t, ctypes.POINTER(ctypes.c_int)]),
         ("save", ctypes.c_int, [_handle_t]),
+        ("has_file_changed", ctypes.c_int, [_handle_t, ctypes.POINTER(ctypes.c_int)]),
+        ("reload", ctypes.c_int, [_handle_t]),
+        ("set_lock_wait", ctypes.c_int, [_handle_t, ctypes.c_int]),
         ("key_count", ctypes.c_int, [_handle_t, _str, ctypes.POINTER(ctypes.c_size_t)]),
         ("key_name", ctypes.c_int, [_handle_t, ctypes.c_size_t, ctypes.c_char_p, ctypes.c_size_t]),
         ("describe", ctypes.c_int, [_handle_t, _str, ctypes.POINTER(_Description)]),
@@ -375,9 +378,27 @@ class Settings:
         return bool(flag.value)
 
     def save(self):
-        """Saves what changed. Raises BusyError or UnreadableFileError when the file
-        cannot be written; the old file then stays as it was."""
+        """Saves what changed, merged into the file as it is now when another program
+        wrote it meanwhile. Raises BusyError or UnreadableFileError when the file cannot
+        be written; the old file then stays as it was."""
         self._check(_lib.tvx_settings_save(self._h()))
+
+    def has_file_changed(self):
+        """Whether another program wrote, replaced or removed the file since these
+        settings last read or saved it (a status check; nothing is read)."""
+        flag = ctypes.c_int()
+        self._check(_lib.tvx_settings_has_file_changed(self._h(), ctypes.byref(flag)))
+        return bool(flag.value)
+
+    def reload(self):
+        """Reads the file again. Raises RefusedValueError while there are unsaved
+        changes: save() them first (it merges them into the file as it is now)."""
+        self._check(_lib.tvx_settings_reload(self._h()))
+
+    def set_lock_wait(self, milliseconds):
+        """How long a save waits for another program to release the file (default 5000
+        ms; 0: not at all) before it raises BusyError."""
+        self._check(_lib.tvx_settings_set_lock_wait(self._h(), int(milliseconds)))
 
     # Keys.
     def keys(self, prefix=None):

@@ -191,12 +191,35 @@ Status keepOwner(int fd, const struct stat& old) {
     return Status();
 }
 
+// After every MiB of a new file written, the device is asked to start writing it (nothing
+// is waited for), so that it works while the rest of the file is made and the fsync at the
+// end finds little left to do. Only a hint: the fsync checks that everything is written.
+void startWriteback(int fd, std::size_t size, std::size_t& written, std::size_t& kicked) {
+#if defined(__linux__)
+    const std::size_t KICK_BYTES = std::size_t(1) << 20;
+    written += size;
+    if (written - kicked >= KICK_BYTES) {
+        ::sync_file_range(fd, off_t(kicked), off_t(written - kicked), SYNC_FILE_RANGE_WRITE);
+        kicked = written;
+    }
+#else
+    (void)fd;
+    (void)size;
+    (void)written;
+    (void)kicked;
+#endif
+}
+
 // Has `content` write the new file `fd`, gives it the old file's owner, group and
 // permissions (`old`, when there is an old file), syncs and closes it; OK when all of it
 // is on the disk.
 Status fillTemporary(int fd, const ContentWriter& content, const struct stat* old) {
-    Status status = writeContent(content, [fd](const char* data, std::size_t size) {
-        return writeAll(fd, data, size);
+    std::size_t written = 0;
+    std::size_t kicked = 0;
+    Status status = writeContent(content, [fd, &written, &kicked](const char* data, std::size_t size) {
+        const Status wrote = writeAll(fd, data, size);
+        if (wrote.ok()) startWriteback(fd, size, written, kicked);
+        return wrote;
     });
     if (status.ok() && old) status = keepOwner(fd, *old);
     if (status.ok() && old &&
