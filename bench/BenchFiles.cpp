@@ -20,8 +20,10 @@ class Created {
 public:
     ~Created() {
         for (auto it = paths_.rbegin(); it != paths_.rend(); ++it) {
-            // Section saves leave no temporary files behind; remove the file and folder.
-            if (::unlink(it->c_str()) != 0) ::rmdir(it->c_str());
+            // Section saves leave no temporary files behind, only the lock file beside the
+            // settings file; remove the file, its lock file and the folder.
+            if (::unlink(it->c_str()) == 0) ::unlink((*it + ".lock").c_str());
+            else ::rmdir(it->c_str());
         }
     }
     void add(const std::string& path) { paths_.push_back(path); }

@@ -119,6 +119,7 @@ void saveIoFloor(benchmark::State& state) {
     const DurableWrite write(path + ".floor", printed(*settings.getDocument()));
     for (auto _ : state)
         if (!write()) return failCase(state, "the durable write failed");
+    std::remove((path + ".floor").c_str());
 }
 
 void saveSection(benchmark::State& state, Medium medium, SettingsBase::Type type) {
@@ -136,6 +137,7 @@ void saveSection(benchmark::State& state, Medium medium, SettingsBase::Type type
         runPaired(state, floorName(medium), [&] { return document->SaveFile(floorFile); },
                   [&] { return section->save(); });
     }
+    std::remove(floorFile.c_str());  // the generated files' folder is removed at the end
 }
 
 void withSizes(benchmark::internal::Benchmark* benchmark) {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include "util/ValueText.h"
@@ -43,6 +44,14 @@ bool parseInt(const std::string& text, int& value) {
 enum class FloatText { OK, NOT_A_NUMBER, OUT_OF_RANGE };
 
 FloatText parseFloat(const std::string& text, float& value) {
+    // The texts the library writes for infinite and not-a-number floats, so that a value
+    // read from the file can be named; set() refuses to store them.
+    for (const char* word : {"inf", "-inf", "nan"}) {
+        if (text != word) continue;
+        value = word[0] == 'n' ? std::numeric_limits<float>::quiet_NaN()
+                               : (word[0] == '-' ? -1 : 1) * std::numeric_limits<float>::infinity();
+        return FloatText::OK;
+    }
     const char* first = text.data();
     const char* last = first + text.size();
     if (first != last && *first == '+') ++first;
@@ -52,7 +61,7 @@ FloatText parseFloat(const std::string& text, float& value) {
         std::from_chars(first, last, parsed, std::chars_format::general);
     if (result.ptr != last) return FloatText::NOT_A_NUMBER;
     if (result.ec == std::errc::result_out_of_range) return FloatText::OUT_OF_RANGE;
-    if (result.ec != std::errc() || !std::isfinite(parsed)) return FloatText::NOT_A_NUMBER;
+    if (result.ec != std::errc() || !std::isfinite(parsed)) return FloatText::NOT_A_NUMBER;  // "infinity", ...
     value = parsed;
     return FloatText::OK;
 }
@@ -155,7 +164,7 @@ bool operator==(const Value& a, const Value& b) {
     }
     if (a.count != b.count) return false;
     for (unsigned int i = 0; i < a.count; ++i)
-        if (!(a.floats[i] == b.floats[i])) return false;
+        if (!(a.floats[i] == b.floats[i]) && !(std::isnan(a.floats[i]) && std::isnan(b.floats[i]))) return false;
     return true;
 }
 

@@ -33,7 +33,8 @@ struct Value {
     float real() const { return floats[0]; }
 };
 
-// Same type and same content (floats compared as numbers: 0 equals -0).
+// Same type and same content (floats compared as numbers: 0 equals -0; not-a-number
+// equals not-a-number).
 bool operator==(const Value& a, const Value& b);
 inline bool operator!=(const Value& a, const Value& b) { return !(a == b); }
 

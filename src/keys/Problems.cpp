@@ -224,6 +224,7 @@ void ProblemFinder::checkValues() {
         Value value;
         if (!field.access->get(parts_, accessIndices(field, indices), value)) return;
         bool present = false;
+        const std::size_t reported = problems_.size();
         const TiXmlAttribute* first = nullptr;
         for (std::size_t i = 0; i < field.attributeNames.size(); ++i) {
             const std::string& name = field.attributeNames[i];
@@ -276,8 +277,9 @@ void ProblemFinder::checkValues() {
                 }
             }
         }
-        if (!present || spec.type == SettingsKeys::VALUE_TYPE_BOOL || spec.type == SettingsKeys::VALUE_TYPE_TEXT ||
-            spec.type == SettingsKeys::VALUE_TYPE_CHOICE)
+        // The ranges of a value whose text is not clean would only repeat what was said.
+        if (!present || problems_.size() != reported || spec.type == SettingsKeys::VALUE_TYPE_BOOL ||
+            spec.type == SettingsKeys::VALUE_TYPE_TEXT || spec.type == SettingsKeys::VALUE_TYPE_CHOICE)
             return;
         std::vector<double> numbers;
         if (spec.type == SettingsKeys::VALUE_TYPE_INT) numbers.push_back(value.integer);

@@ -50,9 +50,9 @@ const KeyValue KEYS[] = {
     {"user.saw_tlc", "true"},
     {"user.stylus_led_enabled", "false"},
     {"user.stylus_motor_enabled", "false"},
-    {"user.buttonmap.first", "5"},
-    {"user.buttonmap.second", "6"},
-    {"user.buttonmap.third", "7"},
+    {"user.buttonmap.first", "2"},  // each differs from its default, within the plausible 0 to 2
+    {"user.buttonmap.second", "0"},
+    {"user.buttonmap.third", "1"},
     {"user.audio.output_device", "Desk speakers"},
     {"user.audio.listening", "speakers"},
 };
