@@ -11,6 +11,7 @@
 
 #include "keys/KeyIndex.h"
 #include "keys/KeyTable.h"
+#include "util/XmlText.h"
 #include "keys/Suggest.h"
 
 namespace tervox {
