@@ -101,12 +101,6 @@ std::size_t utf8Length(const std::string& text, std::size_t at) {
     return length;
 }
 
-std::string codePoint(unsigned long value) {
-    char text[16];
-    std::snprintf(text, sizeof text, "U+%04lX", value);
-    return text;
-}
-
 }  // namespace
 
 Value Value::ofBool(bool value) {
@@ -255,23 +249,6 @@ bool fitsFileForm(float value, float& readBack) {
     }
     readBack = roundToFloat(read);
     return readBack == value;
-}
-
-std::string forbiddenXmlCharacter(const std::string& text) {
-    for (std::size_t at = 0; at < text.size();) {
-        const unsigned char c = static_cast<unsigned char>(text[at]);
-        if (c < 0x20 && c != '\t' && c != '\n' && c != '\r') return codePoint(c);
-        const std::size_t length = utf8Length(text, at);
-        if (length == 3) {
-            const unsigned long point = ((c & 0x0Ful) << 12) |
-                                        ((static_cast<unsigned char>(text[at + 1]) & 0x3Ful) << 6) |
-                                        (static_cast<unsigned char>(text[at + 2]) & 0x3Ful);
-            if ((point >= 0xD800 && point <= 0xDFFF) || point == 0xFFFE || point == 0xFFFF)
-                return codePoint(point);
-        }
-        at += length == 0 ? 1 : length;  // a byte that is not UTF-8 is a character of its own
-    }
-    return "";
 }
 
 std::string quoted(const std::string& text) {

@@ -11,6 +11,7 @@
 
 #include "keys/KeyIndex.h"
 #include "keys/KeyTable.h"
+#include "util/XmlText.h"
 #include "keys/Suggest.h"
 
 namespace tervox {
@@ -217,7 +218,7 @@ void ProblemFinder::checkRoot() {
 }
 
 void ProblemFinder::checkValues() {
-    const TiXmlDocument* document = parts_.document();
+    ElementFinder elements(parts_.document());
     forEachKey(parts_, nullptr, [&](const Field& field, const Indices& indices) {
         const std::string key = concreteKey(field.pattern, indices);
         const Spec& spec = field.spec;
@@ -228,7 +229,7 @@ void ProblemFinder::checkValues() {
         const TiXmlAttribute* first = nullptr;
         for (std::size_t i = 0; i < field.attributeNames.size(); ++i) {
             const std::string& name = field.attributeNames[i];
-            const TiXmlElement* element = findElement(document, field.path, indices, name.c_str());
+            const TiXmlElement* element = elements.find(field.path, indices, name.c_str());
             const TiXmlAttribute* attribute = attributeNode(element, name);
             if (!attribute) continue;
             present = true;

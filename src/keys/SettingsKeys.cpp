@@ -6,6 +6,7 @@
 
 #include "keys/KeyIndex.h"
 #include "keys/KeyTable.h"
+#include "util/XmlText.h"
 #include "keys/Problems.h"
 #include "util/ValueText.h"
 
@@ -88,7 +89,7 @@ std::string refusal(const Field& field, const Value& value) {
     const keys::Spec& spec = field.spec;
     if (spec.type == SettingsKeys::VALUE_TYPE_TEXT) {
         if (value.text.find('\0') != std::string::npos) return "a text cannot hold a NUL character";
-        const std::string forbidden = keys::forbiddenXmlCharacter(value.text);
+        const std::string forbidden = forbiddenXmlCharacter(value.text);
         if (!forbidden.empty())
             return "the text holds the character " + forbidden + ", which an XML 1.0 file cannot hold";
         if (spec.maxLength && value.text.size() > spec.maxLength)
