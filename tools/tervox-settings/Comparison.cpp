@@ -1,10 +1,10 @@
 #include "Comparison.h"
 
 #include <algorithm>
-#include <charconv>
-#include <cmath>
 #include <map>
 #include <set>
+
+#include "Listing.h"
 
 namespace tool {
 
@@ -19,48 +19,11 @@ struct Record {
 
 struct Value {
     std::string matched, concrete;
-    SettingsKeys::ValueType type = SettingsKeys::VALUE_TYPE_TEXT;
     std::string text;
     std::vector<std::string> records;  // the records that hold it, matched, outermost first
 };
 
-std::string sectionOf(const std::string& key) { return key.substr(0, key.find_first_of(".[")); }
-
 bool startsWith(const std::string& text, const std::string& start) { return text.compare(0, start.size(), start) == 0; }
-
-// A text as it stands, in double quotes, with quotes and backslashes escaped.
-std::string inQuotes(const std::string& text) {
-    std::string out = "\"";
-    for (const char c : text) out += c == '"' || c == '\\' ? std::string("\\") + c : std::string(1, c);
-    return out + "\"";
-}
-
-nlohmann::ordered_json number(const std::string& text) {
-    long long whole = 0;
-    const std::from_chars_result asWhole = std::from_chars(text.data(), text.data() + text.size(), whole);
-    if (asWhole.ec == std::errc() && asWhole.ptr == text.data() + text.size()) return whole;
-    double value = 0;
-    const char* end = text.data() + text.size();
-    const std::from_chars_result result = std::from_chars(text.data(), end, value);
-    if (result.ec != std::errc() || result.ptr != end || !std::isfinite(value)) return text;  // nan, inf: as text
-    return value;
-}
-
-// The numbers of "(1, 2, 3)" or "(1, 0, 0; 0, 1, 0; 0, 0, 1)" (one array per row).
-nlohmann::ordered_json numbers(const std::string& text) {
-    nlohmann::ordered_json rows = nlohmann::ordered_json::array(), row = nlohmann::ordered_json::array();
-    std::string item;
-    for (const char c : text.substr(1, text.size() >= 2 ? text.size() - 2 : 0) + ";") {
-        if (c == ',' || c == ';') {
-            row.push_back(number(item));
-            item.clear();
-            if (c == ';') rows.push_back(row), row = nlohmann::ordered_json::array();
-        } else if (c != ' ') {
-            item += c;
-        }
-    }
-    return rows.size() == 1 ? rows[0] : rows;
-}
 
 // The settings of one file, each record named by its record key.
 class Side {
@@ -74,7 +37,7 @@ public:
     std::map<std::string, std::vector<std::size_t>> recordsOf;  // by matched list
 
     // The values of a record, by their key below it.
-    std::vector<Difference::Field> fieldsOf(const Record& record) const;
+    std::vector<std::string> fieldsOf(const Record& record) const;
 
 private:
     const std::string& identity(const std::string& list, unsigned int index);
@@ -103,7 +66,6 @@ Side::Side(SettingsKeys& keys) : keys_(keys) {
             from = close + 1;
         }
         value.matched += key.substr(from);
-        if (const SettingsKeys::Description* description = keys.describe(key.c_str())) value.type = description->type;
         keys.get(key.c_str(), value.text);
         valueAt[value.matched] = values.size();
         values.push_back(value);
@@ -125,10 +87,7 @@ const std::string& Side::identity(const std::string& list, unsigned int index) {
                 continue;
             }
             const std::string field = list + "[" + std::to_string(i) + "]." + description->recordKey;
-            std::string text;
-            keys_.get(field.c_str(), text);
-            const SettingsKeys::Description* type = keys_.describe(field.c_str());
-            const std::string shown = type && type->type == SettingsKeys::VALUE_TYPE_TEXT ? inQuotes(text) : text;
+            const std::string shown = shownValue(keys_, field);
             const int repeat = ++seen[shown];
             names.push_back(std::string(description->recordKey) + "=" + shown +
                             (repeat > 1 ? " #" + std::to_string(repeat) : ""));
@@ -138,14 +97,14 @@ const std::string& Side::identity(const std::string& list, unsigned int index) {
     return index < names.size() ? names[index] : none;
 }
 
-std::vector<Difference::Field> Side::fieldsOf(const Record& record) const {
+std::vector<std::string> Side::fieldsOf(const Record& record) const {
     // A record's values follow each other in the file's order.
-    std::vector<Difference::Field> fields;
+    std::vector<std::string> fields;
     for (std::size_t i = record.firstValue; i < values.size(); ++i) {
         const Value& value = values[i];
         if (!startsWith(value.concrete, record.concrete + ".") && !startsWith(value.concrete, record.concrete + "["))
             break;
-        fields.push_back({value.concrete.substr(record.concrete.size()), value.type, value.text});
+        fields.push_back(value.concrete.substr(record.concrete.size()));
     }
     return fields;
 }
@@ -183,7 +142,6 @@ void addChangedAndRemoved(const Side& a, const Side& b, const std::string& secti
         difference.key = value.matched;
         difference.keyA = value.concrete;
         difference.keyB = b.values[there->second].concrete;
-        difference.type = value.type;
         difference.valueA = value.text;
         difference.valueB = b.values[there->second].text;
         out.push_back(difference);
@@ -239,21 +197,5 @@ std::vector<Difference> compareSettings(SettingsKeys& a, SettingsKeys& b) {
     }
     return out;
 }
-
-std::string shownText(SettingsKeys::ValueType type, const std::string& text) {
-    return type == SettingsKeys::VALUE_TYPE_TEXT ? inQuotes(text) : text;
-}
-
-nlohmann::ordered_json typedValue(SettingsKeys::ValueType type, const std::string& text) {
-    switch (type) {
-    case SettingsKeys::VALUE_TYPE_BOOL: return text == "true";
-    case SettingsKeys::VALUE_TYPE_INT:
-    case SettingsKeys::VALUE_TYPE_FLOAT: return number(text);
-    case SettingsKeys::VALUE_TYPE_VECTOR:
-    case SettingsKeys::VALUE_TYPE_MATRIX: return numbers(text);
-    default: return text;
-    }
-}
-
 
 }  // namespace tool

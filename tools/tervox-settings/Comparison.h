@@ -11,8 +11,6 @@
 #include <utility>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include <tervox/SettingsKeys.h>
 
 namespace tool {
@@ -28,16 +26,10 @@ struct Difference {
     std::string key;
     std::string keyA, keyB;  // the concrete key in each file ("display.display[1]"); empty
                              // in the file that lacks it
-    SettingsKeys::ValueType type = SettingsKeys::VALUE_TYPE_TEXT;  // CHANGED: the value's type
     std::string valueA, valueB;  // CHANGED: the two values, in the keys' text form
-    // REMOVED, ADDED: every value of the record, by its key below the record (".name",
-    // ".target[0].position"), with its type and text.
-    struct Field {
-        std::string key;
-        SettingsKeys::ValueType type;
-        std::string value;
-    };
-    std::vector<Field> fields;
+    // REMOVED, ADDED: the keys of every value of the record, below the record (".name",
+    // ".target[0].position").
+    std::vector<std::string> fields;
     std::vector<std::string> orderA, orderB;  // MOVED: the records both files hold, in each
                                               // file's order
 };
@@ -47,12 +39,6 @@ struct Difference {
 // then added records in b's order, then lists whose records come in another order. A
 // removed or added record is listed once, not with every record it holds.
 std::vector<Difference> compareSettings(SettingsKeys& a, SettingsKeys& b);
-
-// A value in the keys' text form as people read it: texts in double quotes.
-std::string shownText(SettingsKeys::ValueType type, const std::string& text);
-
-// A value as JSON of its type: booleans, numbers, arrays of numbers, texts.
-nlohmann::ordered_json typedValue(SettingsKeys::ValueType type, const std::string& text);
 
 }  // namespace tool
 

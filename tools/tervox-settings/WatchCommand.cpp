@@ -10,6 +10,8 @@
 
 #include "Commands.h"
 #include "Comparison.h"
+#include "Json.h"
+#include "Listing.h"
 #include "Report.h"
 #include "Session.h"
 
@@ -40,17 +42,18 @@ std::string watchedPath(const GlobalOptions& global) {
 }
 
 // One changed key: "key: old -> new", or {"key", "old", "new"} (null for a value that was
-// not there).
-void printChange(bool json, const std::string& key, SettingsKeys::ValueType type, const std::string* old,
-                 const std::string* now) {
+// not there). Each side's value is read from its own settings by its concrete key, in the
+// forms of show and show --json; an empty key is a value that was not there.
+void printChange(bool json, const std::string& key, SettingsKeys& before, const std::string& keyBefore,
+                 SettingsKeys& after, const std::string& keyAfter) {
     if (json) {
         const Json line = {{"key", key},
-                           {"old", old ? typedValue(type, *old) : Json()},
-                           {"new", now ? typedValue(type, *now) : Json()}};
+                           {"old", keyBefore.empty() ? Json() : valueJson(before, keyBefore)},
+                           {"new", keyAfter.empty() ? Json() : valueJson(after, keyAfter)}};
         std::printf("%s\n", line.dump(-1, ' ', false, Json::error_handler_t::replace).c_str());
     } else {
-        std::printf("%s: %s -> %s\n", key.c_str(), old ? shownText(type, *old).c_str() : "(none)",
-                    now ? shownText(type, *now).c_str() : "(none)");
+        std::printf("%s: %s -> %s\n", key.c_str(), keyBefore.empty() ? "(none)" : shownValue(before, keyBefore).c_str(),
+                    keyAfter.empty() ? "(none)" : shownValue(after, keyAfter).c_str());
     }
 }
 
@@ -61,19 +64,25 @@ std::string joined(const std::vector<std::string>& items) {
 }
 
 // Each value that differs, and each value of a record that came or went.
-void printDifferences(bool json, const std::vector<Difference>& differences) {
+void printDifferences(bool json, SettingsKeys& before, SettingsKeys& after, const std::vector<Difference>& differences) {
+    static const std::string NONE;
     for (const Difference& d : differences) {
         switch (d.kind) {
-        case Difference::CHANGED: printChange(json, d.key, d.type, &d.valueA, &d.valueB); break;
+        case Difference::CHANGED: printChange(json, d.key, before, d.keyA, after, d.keyB); break;
         case Difference::REMOVED:
+            for (const std::string& field : d.fields) printChange(json, d.key + field, before, d.keyA + field, after, NONE);
+            break;
         case Difference::ADDED:
-            for (const Difference::Field& field : d.fields)
-                printChange(json, d.key + field.key, field.type, d.kind == Difference::REMOVED ? &field.value : nullptr,
-                            d.kind == Difference::ADDED ? &field.value : nullptr);
+            for (const std::string& field : d.fields) printChange(json, d.key + field, before, NONE, after, d.keyB + field);
             break;
         case Difference::MOVED: {
-            const std::string before = "(" + joined(d.orderA) + ")", after = "(" + joined(d.orderB) + ")";
-            printChange(json, d.key, SettingsKeys::VALUE_TYPE_VECTOR, &before, &after);
+            const std::string old = "(" + joined(d.orderA) + ")", now = "(" + joined(d.orderB) + ")";
+            if (json) {
+                const Json line = {{"key", d.key}, {"old", d.orderA}, {"new", d.orderB}};
+                std::printf("%s\n", line.dump(-1, ' ', false, Json::error_handler_t::replace).c_str());
+            } else {
+                std::printf("%s: %s -> %s\n", d.key.c_str(), old.c_str(), now.c_str());
+            }
             break;
         }
         }
@@ -109,7 +118,7 @@ int runWatch(const GlobalOptions& global, const WatchOptions& options) {
         loads = true;
         if (last) {
             SettingsKeys before(last->settings()), after(now->settings());
-            printDifferences(options.json, compareSettings(before, after));
+            printDifferences(options.json, before, after, compareSettings(before, after));
         }
         last = std::move(now);
     }
