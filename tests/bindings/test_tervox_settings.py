@@ -204,6 +204,18 @@ def test_a_save_that_cannot_write(sample):
         assert s["user.hand"] == "left"
 
 
+@pytest.mark.skipif(os.name == "nt", reason="file modes")
+def test_a_read_only_file_is_not_replaced(sample):
+    before = sample.read_bytes()
+    sample.chmod(0o444)
+    with Settings(sample) as s:
+        s["user.hand"] = "left"
+        with pytest.raises(OSError, match="read-only"):
+            s.save()
+        assert s.changed
+    assert sample.read_bytes() == before and sample.stat().st_mode & 0o777 == 0o444
+
+
 def test_changed_meanwhile(sample):
     with Settings(sample) as mine:
         with Settings(sample) as other:
