@@ -18,6 +18,10 @@
 #include <type_traits>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace tervox {
 namespace internal {
 
@@ -510,6 +514,53 @@ std::size_t sequenceLength(const unsigned char* p, const unsigned char* end) {
     return length;
 }
 
+// Sixteen bytes at a time from `in` while none of them needs more than counting (no CR,
+// NUL, '?' or byte above 0x7F): counts their '<', '=' and "<?" into `survey`, moves them
+// down to `out` when it is set, and returns where the first other block starts.
+const unsigned char* surveyPlainBlocks(const unsigned char* in, const unsigned char* end,
+                                       unsigned char*& out, TextSurvey& survey) {
+#if defined(__SSE2__)
+    const __m128i carriageReturn = _mm_set1_epi8('\r');
+    const __m128i nul = _mm_setzero_si128();
+    const __m128i question = _mm_set1_epi8('?');
+    const __m128i open = _mm_set1_epi8('<');
+    const __m128i equals = _mm_set1_epi8('=');
+    while (end - in >= 16) {
+        // Each byte of the two sums counts its column's matches, up to 255 blocks.
+        __m128i opens = _mm_setzero_si128();
+        __m128i equalSigns = _mm_setzero_si128();
+        int blocks = 0;
+        for (; blocks < 255 && end - in >= 16; ++blocks) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+            const __m128i stop = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, carriageReturn), _mm_cmpeq_epi8(v, nul)),
+                                              _mm_cmpeq_epi8(v, question));
+            if (_mm_movemask_epi8(_mm_or_si128(stop, v)) != 0) break;  // the high bit of v: above 0x7F
+            opens = _mm_sub_epi8(opens, _mm_cmpeq_epi8(v, open));
+            equalSigns = _mm_sub_epi8(equalSigns, _mm_cmpeq_epi8(v, equals));
+            // No "<?" inside a block without '?'; one may start at its last byte.
+            if (in[15] == '<' && end - in > 16 && in[16] == '?') ++survey.declarationMarks;
+            if (out) {
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out), v);
+                out += 16;
+            }
+            in += 16;
+        }
+        const __m128i openSums = _mm_sad_epu8(opens, nul);
+        const __m128i equalSums = _mm_sad_epu8(equalSigns, nul);
+        survey.opens += std::size_t(_mm_cvtsi128_si32(openSums)) +
+                        std::size_t(_mm_cvtsi128_si32(_mm_srli_si128(openSums, 8)));
+        survey.equals += std::size_t(_mm_cvtsi128_si32(equalSums)) +
+                         std::size_t(_mm_cvtsi128_si32(_mm_srli_si128(equalSums, 8)));
+        if (blocks < 255) break;
+    }
+#else
+    (void)end;
+    (void)out;
+    (void)survey;
+#endif
+    return in;
+}
+
 }  // namespace
 
 TextSurvey surveyText(std::string& text) {
@@ -524,6 +575,7 @@ TextSurvey surveyText(std::string& text) {
     const unsigned char* slowUntil = begin;
     while (in < end) {
         if (in >= slowUntil) {
+            in = surveyPlainBlocks(in, end, out, survey);
             // Eight bytes at a time while none of them needs more than counting.
             while (end - in >= 8) {
                 std::uint64_t word;
