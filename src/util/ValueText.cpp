@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include <tervox/StringUtil.h>
+
 #include "platform/Platform.h"
 
 namespace tervox {
@@ -86,6 +88,9 @@ bool readFixed(const char* text, double& value) {
 #endif
 }
 
+// The seven texts that mean true, compared after lower-casing.
+const char* const TRUE_TEXTS[] = {"true", "t", "yes", "y", "on", "enabled", "1"};
+
 }  // namespace
 
 bool readInt(const char* text, int& value) {
@@ -96,6 +101,35 @@ bool readInt(const char* text, int& value) {
 bool readDouble(const char* text, double& value) {
     if (!text) return false;
     return readFixed(text, value) || readPlain(text, value) || platform::scanDouble(text, value);
+}
+
+bool readFloat(const char* text, float& value) {
+    double number = 0;
+    if (!readDouble(text, number)) return false;
+    value = roundToFloat(number);
+    return true;
+}
+
+void readBool(const char* text, bool& value) {
+    value = false;
+    // Longer texts can be none of the seven.
+    if (!text || std::strlen(text) >= static_cast<std::size_t>(StringUtil::FIELD_SIZE)) return;
+    char lowered[StringUtil::FIELD_SIZE];
+    StringUtil::toLower(text, lowered);
+    for (const char* truth : TRUE_TEXTS) {
+        if (std::strcmp(lowered, truth) == 0) {
+            value = true;
+            return;
+        }
+    }
+}
+
+void readField(const char* text, char* field) {
+    if (!text || !field) return;
+    std::size_t length = 0;
+    while (length < static_cast<std::size_t>(StringUtil::FIELD_SIZE - 1) && text[length]) ++length;
+    std::memcpy(field, text, length);
+    field[length] = '\0';
 }
 
 float roundToFloat(double value) {
