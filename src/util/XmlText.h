@@ -19,6 +19,9 @@ bool isXmlText(const char* text, std::size_t size = std::string::npos);
 // `text` without the characters XML 1.0 forbids; the empty text for a null one.
 std::string xmlText(const char* text);
 
+// Makes `field` what xmlText(text) gives, reusing its storage.
+void assignXmlText(std::string& field, const char* text);
+
 }  // namespace internal
 }  // namespace tervox
 
