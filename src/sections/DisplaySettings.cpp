@@ -144,7 +144,7 @@ bool DisplaySettings::load() {
         readDisplay(element, display);
         displays.push_back(display);
     }
-    section::firstPositions(displayPositions, displayPositionsStale, displays, idOf).rebuild();
+    section::firstPositions(displayPositions, displayPositionsStale, displays, idOf).replaced();
 
     lastError.clear();
     dirty = false;

@@ -99,7 +99,7 @@ bool TrackerSettings::load() {
             devices.push_back(std::move(device));
         }
     }
-    section::firstPositions(devicePositions, devicePositionsStale, devices, nameOf).rebuild();
+    section::firstPositions(devicePositions, devicePositionsStale, devices, nameOf).replaced();
     lastError.clear();
     loadedBefore = true;
     dirty = false;
