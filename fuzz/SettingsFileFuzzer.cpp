@@ -15,6 +15,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <tervox/SettingsKeys.h>
+
+#include "JsonCheck.h"
 #include "RoundTrip.h"
 
 namespace {
@@ -81,6 +84,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     static const Workspace workspace;
     if (mixesEncodingsAroundMarks(data, size)) return 0;
     writeBytes(workspace.file, data, size);
+    if (tervox::internal::Settings::isLoadableFile(workspace.file.c_str())) {
+        // The JSON export of any file that loads is valid JSON, and reads back as it was.
+        tervox::internal::Settings settings(workspace.file.c_str());
+        if (settings.load()) {
+            tervox::internal::SettingsKeys keys(settings);
+            const std::string problem = tervox::fuzz::checkJsonExport(keys);
+            if (!problem.empty()) {
+                std::fprintf(stderr, "%s\n", problem.c_str());
+                std::abort();
+            }
+        }
+    }
     bool loaded = false;
     const std::string problem = tervox::fuzz::checkRoundTrip(workspace.file, &loaded);
     if (!problem.empty()) {

@@ -144,7 +144,7 @@ TEST(CalibrationSettings, StylusAlgorithmAcceptsTwoNamesInAnyCase) {
     }
 }
 
-TEST(CalibrationSettings, SensorSettersCheckRangesAndNeverMarkDirty) {
+TEST(CalibrationSettings, SensorSettersCheckRangesAndMarkDirtyWhatTheyStore) {
     struct Row {
         SensorData data;
         bool accepted;
@@ -171,7 +171,7 @@ TEST(CalibrationSettings, SensorSettersCheckRangesAndNeverMarkDirty) {
             expectSensor(stylusOf(section), 7, 0, 200, "stylus " + name);
             expectSensor(glassesOf(section), 25, 15, 200, "glasses " + name);
         }
-        EXPECT_FALSE(section.isDirty()) << name;
+        EXPECT_EQ(section.isDirty(), row.accepted) << name;
     }
 }
 

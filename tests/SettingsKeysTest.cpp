@@ -233,7 +233,7 @@ TEST_F(SettingsKeysFileTest, RefusalsHaveTheirKindAndChangeNothing) {
     const std::string longName(128, 'n');
     const std::vector<Row> rows = {
         {"user.ipdd", "1", false, Keys::ERROR_UNKNOWN_KEY, "unknown key user.ipdd (did you mean user.ipd?)"},
-        {"display.display[2].id", "1", false, Keys::ERROR_UNKNOWN_KEY, "display.display[2]: there are 2 displays, [0] to [1]"},
+        {"display.display[2].id", "1", false, Keys::ERROR_UNKNOWN_KEY, "display.display[2].id: no display.display[2] (there are 2 displays, [0] to [1])"},
         {"display.display", "1", false, Keys::ERROR_UNKNOWN_KEY, "names a group of values"},
         {"user.ipd", "wide", false, Keys::ERROR_WRONG_TYPE, "\"wide\" is not a number"},
         {"user.ipd", "1e39", false, Keys::ERROR_WRONG_TYPE, "outside the range of a 32-bit float"},
@@ -244,6 +244,7 @@ TEST_F(SettingsKeysFileTest, RefusalsHaveTheirKindAndChangeNothing) {
         {"user.hand", "middle", false, Keys::ERROR_REFUSED, "\"middle\" is not one of left, right"},
         {"calibration.stylus.exposure", "481", false, Keys::ERROR_REFUSED, "481 is outside 1 to 480"},
         {"user.ipd", "1e-9", true, Keys::ERROR_REFUSED, "would read back as 0"},
+        {"user.ipd", "inf", true, Keys::ERROR_REFUSED, "inf is not a finite number"},
         {"user.ipd", "0.0651234", true, Keys::ERROR_REFUSED, "six decimals, so it would read back as 0.065123"},
         {"user.audio.output_device", "a\x01" "b", false, Keys::ERROR_REFUSED, "U+0001, which an XML 1.0 file cannot hold"},
         {"display.display[0].name", longName.c_str(), false, Keys::ERROR_REFUSED, "the field holds 127"},

@@ -6,9 +6,12 @@
 #include <tinyxml.h>
 
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include <tervox/CalibrationSettings.h>
 #include <tervox/ControlPanelSettings.h>
 #include <tervox/DisplaySettings.h>
 #include <tervox/TrackerSettings.h>
@@ -18,6 +21,7 @@
 
 namespace {
 
+using tervox::internal::CalibrationSettings;
 using tervox::internal::ControlPanelSettings;
 using tervox::internal::DisplaySettings;
 using tervox::internal::Settings;
@@ -34,6 +38,10 @@ const char* const FILE_TEXT =
     "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n"
     "<Settings version=\"1\" log_dir=\"/logs\" calibration_file=\"/cal\">\n"
     "    <Hardware>\n"
+    "        <Calibration auto_recalibrate=\"false\">\n"
+    "            <Stylus algorithm=\"KALMAN\" exposure=\"7\" illumination=\"0\" threshold=\"200\" />\n"
+    "            <Glasses exposure=\"25\" illumination=\"15\" threshold=\"200\" />\n"
+    "        </Calibration>\n"
     "        <Displays primary_id=\"1\">\n"
     "            <Display id=\"1\" name=\"desk\"><Size width=\"0.5\" height=\"0.3\" /></Display>\n"
     "            <Display id=\"2\" name=\"side\" />\n"
@@ -61,6 +69,9 @@ struct Program {
     }
     DisplaySettings& display() {
         return *static_cast<DisplaySettings*>(settings.getSettings(SettingsBase::TYPE_DISPLAY));
+    }
+    CalibrationSettings& calibration() {
+        return *static_cast<CalibrationSettings*>(settings.getSettings(SettingsBase::TYPE_CALIBRATION));
     }
     ControlPanelSettings& controlPanel() {
         return *static_cast<ControlPanelSettings*>(settings.getSettings(SettingsBase::TYPE_CONTROL_PANEL));
@@ -292,6 +303,91 @@ TEST_F(SettingsSharingTest, ReloadKeepsUnsavedChangesAndTakesInTheRest) {
     EXPECT_FALSE(first.settings.reload());
     EXPECT_EQ(first.settings.getLastError().getCause(), SettingsError::CAUSE_MALFORMED);
     EXPECT_FLOAT_EQ(deviceX(first.tracker(), "c"), 3) << "a file that does not load changes nothing";
+}
+
+// A save of one section that merged another program's changes leaves the file as this
+// object wrote it, but the clean sections and the root values still hold what they read
+// before: a reload reads them again from the merged document.
+TEST_F(SettingsSharingTest, ReloadTakesInWhatASaveOfAnotherSectionMerged) {
+    Program first(path), second(path);
+    first.user();  // read at the start, never changed
+    ControlPanelSettings::IntegerPoint size = {1024, 768};
+    first.controlPanel().setSize(size);  // unsaved
+    second.user().setIpd(0.07f);
+    ASSERT_TRUE(second.user().save());
+    second.settings.setVersion("2");
+    ASSERT_TRUE(second.settings.save());
+    first.tracker().addDevice(device("c", 1));
+    ASSERT_TRUE(first.tracker().save());  // merges the second's IPD and version
+    ASSERT_FALSE(first.settings.hasFileChanged());
+    EXPECT_FLOAT_EQ(first.user().getIpd(), 0.065f) << "read again only when asked";
+
+    ASSERT_TRUE(first.settings.reload());
+    EXPECT_FLOAT_EQ(first.user().getIpd(), 0.07f) << "a clean section is read again";
+    EXPECT_FALSE(first.user().isDirty());
+    EXPECT_STREQ(first.settings.getVersion(), "2") << "the root values are read again";
+    EXPECT_EQ(first.controlPanel().getSize().x, 1024) << "unsaved changes are kept";
+    EXPECT_FLOAT_EQ(deviceX(first.tracker(), "c"), 1);
+
+    // Another reload with nothing new changes nothing.
+    first.user().setDefaultWorldScale(2.0f);
+    ASSERT_TRUE(first.settings.reload());
+    EXPECT_FLOAT_EQ(first.user().getDefaultWorldScale(), 2.0f);
+    ASSERT_TRUE(first.controlPanel().save());
+    ASSERT_TRUE(first.user().save());
+    auto now = reader(path);
+    EXPECT_FLOAT_EQ(now->user().getIpd(), 0.07f);
+    EXPECT_FLOAT_EQ(now->user().getDefaultWorldScale(), 2.0f);
+    EXPECT_EQ(now->controlPanel().getSize().x, 1024);
+    EXPECT_STREQ(now->settings.getVersion(), "2");
+}
+
+// Each setter's change counts as unsaved: a reload after another program's save keeps it.
+TEST_F(SettingsSharingTest, ReloadKeepsTheChangeOfEverySetter) {
+    using SensorData = CalibrationSettings::SensorData;
+    const SensorData sensor = {100, 5, 100};
+    TrackerSettings::TrackerTargetInfo target;
+    target.setName("head");
+    target.setDeviceName("a");
+    target.setType(TrackerSettings::TRACKER_TARGET_TYPE_HEAD);
+    struct Row {
+        const char* setter;
+        std::function<void(Program&)> set;
+        std::function<bool(Program&)> kept;
+    };
+    const std::vector<Row> rows = {
+        {"setStylusSensorData", [&](Program& p) { p.calibration().setStylusSensorData(sensor); },
+         [](Program& p) {
+             SensorData data;
+             p.calibration().getStylusSensorData(data);
+             return data.exposure == 100;
+         }},
+        {"setGlassesSensorData", [&](Program& p) { p.calibration().setGlassesSensorData(sensor); },
+         [](Program& p) {
+             SensorData data;
+             p.calibration().getGlassesSensorData(data);
+             return data.exposure == 100;
+         }},
+        {"setDefaultTargetInfo",
+         [&](Program& p) { p.tracker().setDefaultTargetInfo(TrackerSettings::TRACKER_TARGET_TYPE_HEAD, target); },
+         [](Program& p) {
+             TrackerSettings::TrackerTargetInfo slot;
+             return p.tracker().getDefaultTrackerTargetInfo(TrackerSettings::TRACKER_TARGET_TYPE_HEAD, slot);
+         }},
+        {"setTrackerServerHidden", [](Program& p) { p.tracker().setTrackerServerHidden(true); },
+         [](Program& p) { return p.tracker().isTrackerServerHidden(); }},
+    };
+    for (const Row& row : rows) {
+        writeFile(path, FILE_TEXT);
+        Program first(path), second(path);
+        first.user();
+        row.set(first);
+        second.user().setIpd(0.07f);
+        ASSERT_TRUE(second.user().save()) << row.setter;
+        ASSERT_TRUE(first.settings.reload()) << row.setter;
+        EXPECT_TRUE(row.kept(first)) << row.setter;
+        EXPECT_FLOAT_EQ(first.user().getIpd(), 0.07f) << row.setter;
+    }
 }
 
 TEST_F(SettingsSharingTest, AFileBrokenOrRemovedMeanwhileIsKeptAsideOrWrittenAnew) {

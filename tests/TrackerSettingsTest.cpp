@@ -143,13 +143,20 @@ TEST(TrackerSettings, OperationsMarkTheSectionDirtyByTheirOwnRule) {
                                     makeTarget("n", "d", TrackerSettings::TRACKER_TARGET_TYPE_HEAD));
              return true;
          },
+         true, true, 1},
+        {"setDefaultTargetInfo outside the slots",
+         [](TrackerSettings& t) {
+             t.setDefaultTargetInfo(static_cast<TrackerSettings::TrackerTargetType>(3),
+                                    makeTarget("n", "d", TrackerSettings::TRACKER_TARGET_TYPE_HEAD));
+             return true;
+         },
          true, false, 1},
         {"setTrackerServerHidden",
          [](TrackerSettings& t) {
              t.setTrackerServerHidden(true);
              return t.isTrackerServerHidden();
          },
-         true, false, 1},
+         true, true, 1},
         {"getDevice", [](TrackerSettings& t) { Device d; return t.getDevice("a", d); }, true, false, 1},
         {"getDeviceByIndex", [](TrackerSettings& t) { Device d; return t.getDeviceByIndex(0, d); }, true, false, 1},
         {"loadFromDefault", [](TrackerSettings& t) { return t.loadFromDefault(); }, false, false, 1},

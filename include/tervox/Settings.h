@@ -78,7 +78,9 @@ public:
     // Reads the file again (the one the document is named after; without a document, as
     // load() does) and reloads the root values and every section that holds no unsaved
     // changes (isDirty() false); those that do keep them, and their next save merges them
-    // into the file as it is then. Does nothing when the file has not changed. False,
+    // into the file as it is then. When the file has not changed, only the clean parts
+    // whose values are older than the document are read again (a save of another part
+    // of this object merged other programs' changes into the document). False,
     // with nothing changed and getLastError() saying why, when the file does not load.
     // Sections handed out stay valid (they are given the new document).
     bool reload();

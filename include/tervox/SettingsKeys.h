@@ -66,6 +66,15 @@ public:
         ORIGIN_FILE = 1,     // the document holds it
     };
 
+    // What a key names.
+    enum KeyKind : int {
+        KEY_KIND_NONE = 0,    // nothing
+        KEY_KIND_VALUE = 1,   // one value: "user.ipd", "display.display[0].offset"
+        KEY_KIND_LIST = 2,    // a list: "display.display", "tracker.device[0].target"
+        KEY_KIND_RECORD = 3,  // one record of a list: "display.display[1]"
+        KEY_KIND_GROUP = 4,   // a section or an element's values: "user", "user.buttonmap"
+    };
+
     // How bad a problem that findProblems() reports is.
     enum Severity : int {
         SEVERITY_ERROR = 0,    // the library reads or writes something other than the file
@@ -150,6 +159,10 @@ public:
     // The same for a list ("display.display", "tracker.device[0].target").
     const ListDescription* describeList(const char* key);
 
+    // What a key or a pattern names; KEY_KIND_NONE, with ERROR_UNKNOWN_KEY and the key
+    // probably meant in the reason, for none. A concrete key must name existing records.
+    KeyKind getKind(const char* key);
+
     // The concrete value keys below `prefix` (a section, group, list, record or one value
     // key; "" or null for all), in the order of the file: every root and section value
     // and every field of every record. Empty, with ERROR_UNKNOWN_KEY, when the prefix
@@ -172,6 +185,10 @@ public:
     bool getInt(const char* key, int& value);
     bool getFloat(const char* key, double& value);
     bool getFloats(const char* key, float* values, unsigned int count);
+
+    // As getFloats, each float as the double nearest its shortest exact form (for hosts
+    // whose numbers are doubles: 0.06 reads as 0.06).
+    bool getDoubles(const char* key, double* values, unsigned int count);
 
     // Whether the document holds the value (as last loaded or saved). False for an
     // unknown key.
@@ -227,6 +244,11 @@ public:
     // "Settings" and a second root element. In file order, section by section. Empty
     // without a document.
     std::vector<Problem> findProblems();
+
+    // A text as the reasons and problems show it: in double quotes, with backslash
+    // escapes for quotes, backslashes, control characters and bytes that are not UTF-8
+    // ("\x93"). A null text gives "".
+    static std::string quote(const char* text);
 
     // The outcome of the last operation that can fail, and one sentence saying why
     // ("user.ipd: 64 is outside the plausible range 0.04 to 0.08 m"). ERROR_NONE and the

@@ -220,7 +220,7 @@ public:
 
     // The slot of `type` becomes a copy of `target`, its type field included (a slot
     // counts as set when that field is not NONE). A type outside HEAD..SECONDARY does
-    // nothing. The dirty flag is not touched.
+    // nothing. A stored slot marks the section dirty.
     void setDefaultTargetInfo(TrackerTargetType type, const TrackerTargetInfo& target);
 
     // Copies the slot of `type` into `target` and returns true when the slot is set;
@@ -267,8 +267,8 @@ public:
     static const char* convertTargetTypeToString(TrackerTargetType type);
     static TrackerTargetType convertStringToTargetType(const char* text);
 
-    // The flag is stored and written; the dirty flag is not touched.
-    void setTrackerServerHidden(bool hidden) { trackerServerHidden = hidden; }
+    // The flag is stored and written; marks the section dirty, also when it does not change.
+    void setTrackerServerHidden(bool hidden);
     bool isTrackerServerHidden() const { return trackerServerHidden; }
 
 private:

@@ -383,8 +383,9 @@ int tvx_settings_reload(tvx_settings* settings) {
             readFile(s);
             return s.readable ? s.succeed() : s.fail(s.openCode, s.openError);
         }
-        // Not every setter marks its section dirty, so a reload of the document could
-        // drop changes that only the key model knows of: it waits until they are saved.
+        // This call makes every value what the file holds now, which unsaved changes
+        // would contradict (they would be dropped, or kept against the promise): it waits
+        // until they are saved.
         if (s.keys->isChanged())
             return s.fail(TVX_ERROR_REFUSED, "the settings hold unsaved changes: save them before a reload");
         return s.reread();

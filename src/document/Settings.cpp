@@ -297,26 +297,34 @@ bool Settings::hasFileChanged() const {
 }
 
 bool Settings::reload() {
-    SettingsDocument* old = SettingsDocument::of(document);
-    if (!old) return load();
-    if (!hasFileChanged()) return true;
-    SettingsDocument* next = newDocument(old->ValueStr(), lockWait);
-    SettingsError error;
-    if (!readDocument(*next, next->ValueStr(), &error)) {
-        delete next;
-        lastError = error;
-        return false;
+    SettingsDocument* shared = SettingsDocument::of(document);
+    if (!shared) return load();
+    const bool fileChanged = hasFileChanged();
+    if (fileChanged) {
+        SettingsDocument* next = newDocument(shared->ValueStr(), lockWait);
+        SettingsError error;
+        if (!readDocument(*next, next->ValueStr(), &error)) {
+            delete next;
+            lastError = error;
+            return false;
+        }
+        // Parts with unsaved changes keep the version their values came from: their next
+        // save merges against it.
+        adoptDocument(next);
+        if (dirty) next->keepBase(SettingsDocument::ROOT, this, *shared);
+        for (int type = 0; type < SECTION_COUNT; ++type)
+            if (sections[type] && sections[type]->isDirty()) next->keepBase(type, sections[type], *shared);
+        delete shared;
+        shared = next;
     }
-    // Parts with unsaved changes keep the version their values came from: their next
-    // save merges against it.
-    adoptDocument(next);
-    if (dirty) next->keepBase(SettingsDocument::ROOT, this, *old);
-    for (int type = 0; type < SECTION_COUNT; ++type)
-        if (sections[type] && sections[type]->isDirty()) next->keepBase(type, sections[type], *old);
-    delete old;
-    for (SettingsBase* section : sections)
-        if (section && !section->isDirty()) section->load();
-    if (!dirty) readRootValues();
+    // Without a new file, a clean part may still be older than the document: a save of
+    // another part merged other programs' changes into it.
+    for (int type = 0; type < SECTION_COUNT; ++type) {
+        SettingsBase* section = sections[type];
+        if (section && !section->isDirty() && (fileChanged || !shared->isCurrent(type, section)))
+            section->load();
+    }
+    if (!dirty && (fileChanged || !shared->isCurrent(SettingsDocument::ROOT, this))) readRootValues();
     lastError.clear();
     return true;
 }

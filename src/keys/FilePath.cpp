@@ -70,42 +70,86 @@ std::size_t indexCount(const FilePath& path) {
     return count;
 }
 
+namespace {
+
+// One step from `node`; `next` is the index the step takes, if any.
+const TiXmlElement* step(const TiXmlNode* node, const PathStep& step, const Indices& indices, std::size_t& next,
+                         bool last, const char* attribute) {
+    const char* name = step.name.c_str();
+    switch (step.pick) {
+        case PathStep::Pick::FIRST: return node->FirstChildElement(name);
+        case PathStep::Pick::NTH: {
+            if (next >= indices.size()) return nullptr;
+            unsigned int k = indices[next++];
+            const TiXmlElement* found = node->FirstChildElement(name);
+            for (; found && k > 0; --k) found = found->NextSiblingElement(name);
+            return found;
+        }
+        case PathStep::Pick::SLOT: {
+            if (next >= indices.size() || indices[next] >= step.values.size()) return nullptr;
+            const std::string& value = step.values[indices[next++]];
+            const TiXmlElement* found = nullptr;
+            for (const TiXmlElement* e = node->FirstChildElement(name); e; e = e->NextSiblingElement(name))
+                if (attributeIs(e, step.attribute, value)) found = e;
+            return found;
+        }
+        case PathStep::Pick::OVERRIDE: {
+            const TiXmlElement* found = nullptr;
+            const TiXmlElement* holder = nullptr;
+            for (const TiXmlElement* e = node->FirstChildElement(name); e; e = e->NextSiblingElement(name)) {
+                if (!attributeIs(e, step.attribute, step.values.front())) continue;
+                found = e;
+                if (last && attribute && e->Attribute(attribute)) holder = e;
+            }
+            return holder ? holder : found;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
+
 const TiXmlElement* findElement(const TiXmlNode* start, const FilePath& path, const Indices& indices,
                                 const char* attribute) {
     const TiXmlNode* node = start;
     std::size_t next = 0;
+    for (std::size_t s = 0; s < path.steps.size() && node; ++s)
+        node = step(node, path.steps[s], indices, next, s + 1 == path.steps.size(), attribute);
+    return node ? node->ToElement() : nullptr;
+}
+
+const TiXmlElement* ElementFinder::find(const FilePath& path, const Indices& indices, const char* attribute) {
+    const TiXmlNode* node = start_;
+    std::size_t next = 0;
+    std::string prefix;
     for (std::size_t s = 0; s < path.steps.size() && node; ++s) {
-        const PathStep& step = path.steps[s];
-        const bool last = s + 1 == path.steps.size();
-        const TiXmlElement* found = nullptr;
-        const char* name = step.name.c_str();
-        switch (step.pick) {
-            case PathStep::Pick::FIRST: found = node->FirstChildElement(name); break;
-            case PathStep::Pick::NTH: {
-                if (next >= indices.size()) return nullptr;
-                unsigned int k = indices[next++];
-                for (found = node->FirstChildElement(name); found && k > 0; --k)
-                    found = found->NextSiblingElement(name);
-                break;
-            }
-            case PathStep::Pick::SLOT: {
-                if (next >= indices.size() || indices[next] >= step.values.size()) return nullptr;
-                const std::string& value = step.values[indices[next++]];
-                for (const TiXmlElement* e = node->FirstChildElement(name); e; e = e->NextSiblingElement(name))
-                    if (attributeIs(e, step.attribute, value)) found = e;
-                break;
-            }
-            case PathStep::Pick::OVERRIDE: {
-                const TiXmlElement* holder = nullptr;
-                for (const TiXmlElement* e = node->FirstChildElement(name); e; e = e->NextSiblingElement(name)) {
-                    if (!attributeIs(e, step.attribute, step.values.front())) continue;
-                    found = e;
-                    if (last && attribute && e->Attribute(attribute)) holder = e;
-                }
-                if (holder) found = holder;
-                break;
-            }
+        const PathStep& current = path.steps[s];
+        prefix += "/" + current.name;
+        if (current.pick != PathStep::Pick::NTH || next >= indices.size()) {
+            if (current.pick == PathStep::Pick::SLOT && next < indices.size())
+                prefix += "{" + std::to_string(indices[next]) + "}";
+            node = step(node, current, indices, next, s + 1 == path.steps.size(), attribute);
+            continue;
         }
+        // A record: from the cache, or the one after the record before it.
+        const unsigned int k = indices[next];
+        const std::string key = prefix + "[" + std::to_string(k) + "]";
+        const auto cached = records_.find(key);
+        const TiXmlElement* found = nullptr;
+        if (cached != records_.end()) {
+            found = cached->second;
+            ++next;
+        } else {
+            const auto before = k > 0 ? records_.find(prefix + "[" + std::to_string(k - 1) + "]") : records_.end();
+            if (before != records_.end()) {
+                found = before->second ? before->second->NextSiblingElement(current.name.c_str()) : nullptr;
+                ++next;
+            } else {
+                found = step(node, current, indices, next, false, attribute);
+            }
+            records_[key] = found;
+        }
+        prefix = key;
         node = found;
     }
     return node ? node->ToElement() : nullptr;

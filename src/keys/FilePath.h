@@ -12,6 +12,7 @@
 #define TERVOX_KEYS_FILEPATH_H
 
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "keys/Parts.h"
@@ -48,6 +49,19 @@ const TiXmlElement* findElement(const TiXmlNode* start, const FilePath& path, co
 
 // The number of indices the path takes.
 std::size_t indexCount(const FilePath& path);
+
+// findElement for many keys of one document in turn: the element of a record is found
+// from that of the record before it, so that walking every key of a file takes time in
+// proportion to its size, not to its square.
+class ElementFinder {
+public:
+    explicit ElementFinder(const TiXmlNode* start) : start_(start) {}
+    const TiXmlElement* find(const FilePath& path, const Indices& indices, const char* attribute = nullptr);
+
+private:
+    const TiXmlNode* start_;
+    std::unordered_map<std::string, const TiXmlElement*> records_;  // "Settings/.../Device[5]"
+};
 
 }  // namespace keys
 }  // namespace internal

@@ -63,11 +63,12 @@ bool checkIndices(Parts& parts, const std::string& pattern, const Indices& indic
         const unsigned int count = list.access.count(parts, parent);
         if (indices[k] < count) continue;
         const std::string record = concreteKey(pattern.substr(0, at + 3), Indices(indices.begin(), indices.begin() + static_cast<long>(k) + 1));
-        why = record + ": " + (count == 0 ? "there are no " + plural(list.spec.noun)
-                                          : count == 1 ? "there is one " + list.spec.noun + ", [0]"
-                                                       : "there are " + std::to_string(count) + " " +
-                                                             plural(list.spec.noun) + ", [0] to [" +
-                                                             std::to_string(count - 1) + "]");
+        const std::string key = concreteKey(pattern, indices);
+        why = (key == record ? "no " + record : key + ": no " + record) + " (" +
+              (count == 0 ? "there are no " + plural(list.spec.noun)
+                          : count == 1 ? "there is one " + list.spec.noun + ", [0]"
+                                       : "there are " + std::to_string(count) + " " + plural(list.spec.noun) +
+                                             ", [0] to [" + std::to_string(count - 1) + "]") + ")";
         return false;
     }
     return true;

@@ -45,7 +45,7 @@ std::string allowedText(const Spec& spec) {
         case SettingsKeys::VALUE_TYPE_INT: return spec.hasRange ? range : "any whole number";
         case SettingsKeys::VALUE_TYPE_FLOAT: return spec.hasRange ? range : "any number";
         case SettingsKeys::VALUE_TYPE_TEXT:
-            return spec.maxLength ? "any text of at most " + std::to_string(spec.maxLength) + " bytes" : "any text";
+            return spec.maxLength ? "any text up to " + std::to_string(spec.maxLength) + " bytes" : "any text";
         case SettingsKeys::VALUE_TYPE_CHOICE: return joined(spec.choices);
         case SettingsKeys::VALUE_TYPE_VECTOR: return std::to_string(spec.components) + " numbers";
         case SettingsKeys::VALUE_TYPE_MATRIX: return "9 numbers, row by row";

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include "util/ValueText.h"
@@ -43,6 +44,14 @@ bool parseInt(const std::string& text, int& value) {
 enum class FloatText { OK, NOT_A_NUMBER, OUT_OF_RANGE };
 
 FloatText parseFloat(const std::string& text, float& value) {
+    // The texts the library writes for infinite and not-a-number floats, so that a value
+    // read from the file can be named; set() refuses to store them.
+    for (const char* word : {"inf", "-inf", "nan"}) {
+        if (text != word) continue;
+        value = word[0] == 'n' ? std::numeric_limits<float>::quiet_NaN()
+                               : (word[0] == '-' ? -1 : 1) * std::numeric_limits<float>::infinity();
+        return FloatText::OK;
+    }
     const char* first = text.data();
     const char* last = first + text.size();
     if (first != last && *first == '+') ++first;
@@ -52,7 +61,7 @@ FloatText parseFloat(const std::string& text, float& value) {
         std::from_chars(first, last, parsed, std::chars_format::general);
     if (result.ptr != last) return FloatText::NOT_A_NUMBER;
     if (result.ec == std::errc::result_out_of_range) return FloatText::OUT_OF_RANGE;
-    if (result.ec != std::errc() || !std::isfinite(parsed)) return FloatText::NOT_A_NUMBER;
+    if (result.ec != std::errc() || !std::isfinite(parsed)) return FloatText::NOT_A_NUMBER;  // "infinity", ...
     value = parsed;
     return FloatText::OK;
 }
@@ -90,12 +99,6 @@ std::size_t utf8Length(const std::string& text, std::size_t at) {
     if (lead == 0xF0 && second < 0x90) return 0;  // overlong
     if (lead == 0xF4 && second > 0x8F) return 0;  // beyond U+10FFFF
     return length;
-}
-
-std::string codePoint(unsigned long value) {
-    char text[16];
-    std::snprintf(text, sizeof text, "U+%04lX", value);
-    return text;
 }
 
 }  // namespace
@@ -155,7 +158,7 @@ bool operator==(const Value& a, const Value& b) {
     }
     if (a.count != b.count) return false;
     for (unsigned int i = 0; i < a.count; ++i)
-        if (!(a.floats[i] == b.floats[i])) return false;
+        if (!(a.floats[i] == b.floats[i]) && !(std::isnan(a.floats[i]) && std::isnan(b.floats[i]))) return false;
     return true;
 }
 
@@ -246,23 +249,6 @@ bool fitsFileForm(float value, float& readBack) {
     }
     readBack = roundToFloat(read);
     return readBack == value;
-}
-
-std::string forbiddenXmlCharacter(const std::string& text) {
-    for (std::size_t at = 0; at < text.size();) {
-        const unsigned char c = static_cast<unsigned char>(text[at]);
-        if (c < 0x20 && c != '\t' && c != '\n' && c != '\r') return codePoint(c);
-        const std::size_t length = utf8Length(text, at);
-        if (length == 3) {
-            const unsigned long point = ((c & 0x0Ful) << 12) |
-                                        ((static_cast<unsigned char>(text[at + 1]) & 0x3Ful) << 6) |
-                                        (static_cast<unsigned char>(text[at + 2]) & 0x3Ful);
-            if ((point >= 0xD800 && point <= 0xDFFF) || point == 0xFFFE || point == 0xFFFF)
-                return codePoint(point);
-        }
-        at += length == 0 ? 1 : length;  // a byte that is not UTF-8 is a character of its own
-    }
-    return "";
 }
 
 std::string quoted(const std::string& text) {

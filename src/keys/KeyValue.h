@@ -1,6 +1,5 @@
-// One value of a key, typed, and its text form: what get() prints and set() parses. Also
-// the two tests every new value passes before it reaches a section: whether the file's
-// number form holds a float, and whether an XML 1.0 file can hold a text.
+// One value of a key, typed, and its text form: what get() prints and set() parses; and
+// whether the file's number form holds a float.
 #ifndef TERVOX_KEYS_KEYVALUE_H
 #define TERVOX_KEYS_KEYVALUE_H
 
@@ -33,7 +32,8 @@ struct Value {
     float real() const { return floats[0]; }
 };
 
-// Same type and same content (floats compared as numbers: 0 equals -0).
+// Same type and same content (floats compared as numbers: 0 equals -0; not-a-number
+// equals not-a-number).
 bool operator==(const Value& a, const Value& b);
 inline bool operator!=(const Value& a, const Value& b) { return !(a == b); }
 
@@ -57,11 +57,6 @@ bool parseValue(ValueType type, unsigned int components, const std::string& text
 // Whether the file's six-decimal form of `value` reads back as `value` itself; when not,
 // `readBack` is what it would read back as. Infinite and not-a-number values never fit.
 bool fitsFileForm(float value, float& readBack);
-
-// The first character of `text` that XML 1.0 forbids (a control character other than
-// tab, line feed and carriage return, U+FFFE, U+FFFF, or a UTF-8 encoded surrogate), as
-// "U+0001"; empty when there is none.
-std::string forbiddenXmlCharacter(const std::string& text);
 
 // `text` in double quotes, with backslash escapes for quotes, backslashes, control
 // characters and bytes that are not UTF-8 ("\x93"), for messages.

@@ -68,12 +68,16 @@ DisplaySettings& Parts::display() { return static_cast<DisplaySettings&>(section
 TrackerSettings& Parts::tracker() { return static_cast<TrackerSettings&>(section(SettingsBase::TYPE_TRACKER)); }
 UserSettings& Parts::user() { return static_cast<UserSettings&>(section(SettingsBase::TYPE_USER)); }
 
-bool Parts::save(int part, std::string* why) {
-    if (!hasDocument()) return false;
-    SettingsBase& saver = part == ROOT_PART ? static_cast<SettingsBase&>(settings_)
+bool Parts::save(int part, std::string& why) {
+    if (!hasDocument()) {
+        why = "the settings have no document";
+        return false;
+    }
+    SettingsBase& saved = part == ROOT_PART ? static_cast<SettingsBase&>(settings_)
                                             : section(static_cast<SettingsBase::Type>(part));
-    if (saver.save()) return true;
-    if (why) *why = saver.getLastError().getMessage();
+    if (saved.save()) return true;
+    why = saved.getLastError().getMessage();
+    if (why.empty()) why = "cannot write the file";
     return false;
 }
 

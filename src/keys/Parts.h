@@ -47,9 +47,8 @@ public:
     TrackerSettings& tracker();
     UserSettings& user();
 
-    // Saves one part through its own save(); on failure `why` (when not null) holds the
-    // part's reason ("<file>: cannot be written: read-only").
-    bool save(int part, std::string* why = nullptr);
+    // Saves one part through its own save(); false, with `why` saying why, when it fails.
+    bool save(int part, std::string& why);
 
 private:
     SettingsBase& section(SettingsBase::Type type);

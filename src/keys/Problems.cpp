@@ -11,6 +11,7 @@
 
 #include "keys/KeyIndex.h"
 #include "keys/KeyTable.h"
+#include "util/XmlText.h"
 #include "keys/Suggest.h"
 
 namespace tervox {
@@ -217,17 +218,18 @@ void ProblemFinder::checkRoot() {
 }
 
 void ProblemFinder::checkValues() {
-    const TiXmlDocument* document = parts_.document();
+    ElementFinder elements(parts_.document());
     forEachKey(parts_, nullptr, [&](const Field& field, const Indices& indices) {
         const std::string key = concreteKey(field.pattern, indices);
         const Spec& spec = field.spec;
         Value value;
         if (!field.access->get(parts_, accessIndices(field, indices), value)) return;
         bool present = false;
+        const std::size_t reported = problems_.size();
         const TiXmlAttribute* first = nullptr;
         for (std::size_t i = 0; i < field.attributeNames.size(); ++i) {
             const std::string& name = field.attributeNames[i];
-            const TiXmlElement* element = findElement(document, field.path, indices, name.c_str());
+            const TiXmlElement* element = elements.find(field.path, indices, name.c_str());
             const TiXmlAttribute* attribute = attributeNode(element, name);
             if (!attribute) continue;
             present = true;
@@ -276,8 +278,9 @@ void ProblemFinder::checkValues() {
                 }
             }
         }
-        if (!present || spec.type == SettingsKeys::VALUE_TYPE_BOOL || spec.type == SettingsKeys::VALUE_TYPE_TEXT ||
-            spec.type == SettingsKeys::VALUE_TYPE_CHOICE)
+        // The ranges of a value whose text is not clean would only repeat what was said.
+        if (!present || problems_.size() != reported || spec.type == SettingsKeys::VALUE_TYPE_BOOL ||
+            spec.type == SettingsKeys::VALUE_TYPE_TEXT || spec.type == SettingsKeys::VALUE_TYPE_CHOICE)
             return;
         std::vector<double> numbers;
         if (spec.type == SettingsKeys::VALUE_TYPE_INT) numbers.push_back(value.integer);

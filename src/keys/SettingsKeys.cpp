@@ -6,6 +6,7 @@
 
 #include "keys/KeyIndex.h"
 #include "keys/KeyTable.h"
+#include "util/XmlText.h"
 #include "keys/Problems.h"
 #include "util/ValueText.h"
 
@@ -88,7 +89,7 @@ std::string refusal(const Field& field, const Value& value) {
     const keys::Spec& spec = field.spec;
     if (spec.type == SettingsKeys::VALUE_TYPE_TEXT) {
         if (value.text.find('\0') != std::string::npos) return "a text cannot hold a NUL character";
-        const std::string forbidden = keys::forbiddenXmlCharacter(value.text);
+        const std::string forbidden = forbiddenXmlCharacter(value.text);
         if (!forbidden.empty())
             return "the text holds the character " + forbidden + ", which an XML 1.0 file cannot hold";
         if (spec.maxLength && value.text.size() > spec.maxLength)
@@ -101,6 +102,7 @@ std::string refusal(const Field& field, const Value& value) {
             return withUnit(numberText(value, number), spec.unit) + " is outside " + spec.allowed;
     }
     for (unsigned int i = 0; value.type != SettingsKeys::VALUE_TYPE_INT && i < value.count; ++i) {
+        if (!std::isfinite(value.floats[i])) return keys::shortestFloat(value.floats[i]) + " is not a finite number";
         float readBack = 0;
         if (!keys::fitsFileForm(value.floats[i], readBack))
             return keys::shortestFloat(value.floats[i]) + " cannot be stored: the file keeps six decimals, so it would "
@@ -152,6 +154,8 @@ const SettingsKeys::ListDescription& SettingsKeys::getListDescription(unsigned i
     return lists[index < lists.size() ? index : lists.size() - 1]->description;
 }
 
+std::string SettingsKeys::quote(const char* text) { return keys::quoted(text ? text : ""); }
+
 SettingsKeys::Error SettingsKeys::getLastError() const { return state->error; }
 const char* SettingsKeys::getLastErrorReason() const { return state->reason.c_str(); }
 
@@ -180,14 +184,14 @@ bool SettingsKeys::State::readValue(const Field& field, const Indices& indices, 
 // Stores a value of the field's type through the section, after the tests of set().
 bool SettingsKeys::State::storeValue(const Field& field, const Indices& indices, Value value, bool force) {
     const std::string key = keys::concreteKey(field.pattern, indices);
-    if (field.spec.readOnly)
-        return fail(SettingsKeys::ERROR_REFUSED, key + ": read-only; the library never writes it");
-    if (field.spec.type == SettingsKeys::VALUE_TYPE_CHOICE && !canonicalChoice(field, value))
-        return fail(SettingsKeys::ERROR_REFUSED, key + ": " + keys::quoted(value.text) + " is not one of " +
-                                                      field.spec.allowed);
     Value current;
     if (!readValue(field, indices, current)) return false;
+    if (field.spec.type == SettingsKeys::VALUE_TYPE_CHOICE && current != value && !canonicalChoice(field, value))
+        return fail(SettingsKeys::ERROR_REFUSED, key + ": " + keys::quoted(value.text) + " is not one of " +
+                                                      field.spec.allowed);
     if (current == value) return succeed();
+    if (field.spec.readOnly)
+        return fail(SettingsKeys::ERROR_REFUSED, key + ": read-only; the library never writes it");
     if (!parts.hasDocument())
         return fail(SettingsKeys::ERROR_REFUSED, key + ": the settings have no document yet (load or save them first)");
     const std::string refused = refusal(field, value);
@@ -227,6 +231,23 @@ const SettingsKeys::ListDescription* SettingsKeys::describeList(const char* key)
     }
     state->succeed();
     return &keys::table().lists[resolved.node.index]->description;
+}
+
+SettingsKeys::KeyKind SettingsKeys::getKind(const char* key) {
+    Resolved resolved;
+    std::string why;
+    if (!keys::resolveKey(state->parts, key, true, resolved, why)) {
+        state->fail(ERROR_UNKNOWN_KEY, why);
+        return KEY_KIND_NONE;
+    }
+    state->succeed();
+    switch (resolved.node.kind) {
+        case NodeKind::FIELD: return KEY_KIND_VALUE;
+        case NodeKind::LIST: return KEY_KIND_LIST;
+        case NodeKind::RECORD: return KEY_KIND_RECORD;
+        case NodeKind::GROUP: break;
+    }
+    return KEY_KIND_GROUP;
 }
 
 std::vector<std::string> SettingsKeys::getKeys(const char* prefix) {
@@ -311,6 +332,18 @@ bool SettingsKeys::getFloats(const char* key, float* values, unsigned int count)
     if (!state->readValue(*field, indices, value)) return false;
     for (unsigned int i = 0; i < count && i < value.count; ++i) values[i] = value.floats[i];
     return state->succeed();
+}
+
+bool SettingsKeys::getDoubles(const char* key, double* values, unsigned int count) {
+    float floats[9] = {};
+    const Field* field = nullptr;
+    Indices indices;
+    if (!state->resolveField(key, false, field, indices)) return false;
+    const unsigned int n = count < field->spec.components ? count : field->spec.components;
+    if (!values) return state->fail(ERROR_WRONG_TYPE, std::string(key) + ": no place for the numbers");
+    if (!getFloats(key, floats, n)) return false;
+    for (unsigned int i = 0; i < n; ++i) values[i] = keys::floatAsDouble(floats[i]);
+    return true;
 }
 
 bool SettingsKeys::getOrigin(const char* key, Origin& origin) {
@@ -530,11 +563,7 @@ bool SettingsKeys::save() {
     for (int part = 0; part < keys::PART_COUNT; ++part) {
         if (!state->changed[part]) continue;
         std::string why;
-        if (!state->parts.save(part, &why)) {
-            const TiXmlDocument* document = state->parts.document();
-            if (why.empty()) why = "cannot write " + (document ? document->ValueStr() : std::string("the file"));
-            return state->fail(ERROR_NOT_SAVED, why);
-        }
+        if (!state->parts.save(part, why)) return state->fail(ERROR_NOT_SAVED, why);
         state->changed[part] = false;
     }
     return state->succeed();

@@ -175,8 +175,8 @@ void addDefaultName(Builder& keys) {
     const TargetType slot = TARGET_TYPES[SLOT];
     const std::string text = Tracker::convertTargetTypeToString(slot);
     Spec spec = textKey("tracker.default." + lowerCase(text) + (DEVICE ? ".device_name" : ".name"),
-                        DEVICE ? "The name of the device of the default " + text + " target"
-                               : "The name of the default " + text + " target")
+                        DEVICE ? "The name of the device of the default " + text + " target (saved only with its name)"
+                               : "The name of the default " + text + " target (saved only with its device_name)")
                     .in("Settings/Hardware/Tracker/Default/Target[type~" + text + "]", DEVICE ? "device_name" : "name");
     spec.fixedIndex = static_cast<int>(slot);
     keys.add<DefaultTarget>(

@@ -108,6 +108,7 @@ bool CalibrationSettings::verifyAndSetSensorData(const SensorData& data, SensorD
         !THRESHOLD_RANGE.holds(data.threshold))
         return false;
     target = data;
+    dirty = true;
     return true;
 }
 

@@ -132,7 +132,14 @@ bool TrackerSettings::save() {
 bool TrackerSettings::loadFromDefault() { return false; }
 
 void TrackerSettings::setDefaultTargetInfo(TrackerTargetType type, const TrackerTargetInfo& target) {
-    if (isDefaultSlot(type)) defaultTargets[type] = target;
+    if (!isDefaultSlot(type)) return;
+    defaultTargets[type] = target;
+    dirty = true;
+}
+
+void TrackerSettings::setTrackerServerHidden(bool hidden) {
+    trackerServerHidden = hidden;
+    dirty = true;
 }
 
 bool TrackerSettings::getDefaultTrackerTargetInfo(TrackerTargetType type,

@@ -1,5 +1,6 @@
 #include "util/XmlText.h"
 
+#include <cstdio>
 #include <utility>
 
 namespace tervox {
@@ -31,6 +32,18 @@ bool isXmlText(const char* text, std::size_t size) {
     for (std::size_t i = 0; i < length; ++i)
         if (forbiddenAt(p + i, length - i)) return false;
     return true;
+}
+
+std::string forbiddenXmlCharacter(const std::string& text) {
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(text.data());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const std::size_t length = forbiddenAt(p + i, text.size() - i);
+        if (length == 0) continue;
+        char name[16];
+        std::snprintf(name, sizeof name, "U+%04X", length == 1 ? p[i] : (p[i + 2] == 0xBE ? 0xFFFEu : 0xFFFFu));
+        return name;
+    }
+    return std::string();
 }
 
 std::string xmlText(const char* text) {

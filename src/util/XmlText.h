@@ -22,6 +22,10 @@ std::string xmlText(const char* text);
 // Makes `field` what xmlText(text) gives, reusing its storage.
 void assignXmlText(std::string& field, const char* text);
 
+// The first character of `text` that XML 1.0 forbids, named by its code point ("U+0001",
+// "U+FFFE"), or the empty text when there is none. The whole text counts, NULs included.
+std::string forbiddenXmlCharacter(const std::string& text);
+
 }  // namespace internal
 }  // namespace tervox
 

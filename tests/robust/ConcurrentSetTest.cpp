@@ -50,11 +50,12 @@ const KeyValue KEYS[] = {
     {"user.saw_tlc", "true"},
     {"user.stylus_led_enabled", "false"},
     {"user.stylus_motor_enabled", "false"},
-    {"user.buttonmap.first", "5"},
-    {"user.buttonmap.second", "6"},
-    {"user.buttonmap.third", "7"},
+    {"user.buttonmap.first", "2"},  // each differs from its default, within the plausible 0 to 2
+    {"user.buttonmap.second", "0"},
+    {"user.buttonmap.third", "1"},
     {"user.audio.output_device", "Desk speakers"},
     {"user.audio.listening", "speakers"},
+    {"display.display[0].name", "Desk"},  // a field of a record, in place
 };
 
 pid_t startTool(const std::vector<std::string>& args, int out) {
@@ -82,8 +83,10 @@ int exitStatus(pid_t pid) {
 class ConcurrentSetTest : public tervox::test::TempDirTest {};
 
 TEST_F(ConcurrentSetTest, EverySetOfADifferentKeyLands) {
+    ASSERT_EQ(sizeof KEYS / sizeof KEYS[0], 32u);
     const std::string path = root + "/Settings.xml";
     ASSERT_EQ(exitStatus(startTool({"--file", path, "init"}, -1)), 0);
+    ASSERT_EQ(exitStatus(startTool({"--file", path, "add", "display.display", "1"}, -1)), 0);
     std::vector<pid_t> runs;
     for (const KeyValue& row : KEYS) runs.push_back(startTool({"--file", path, "set", row.key, row.value}, -1));
     int failed = 0;

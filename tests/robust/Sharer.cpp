@@ -24,7 +24,9 @@ using namespace tervox::internal;
 namespace {
 
 bool change(Settings& settings, const std::string& what, const std::string& tag, int round) {
-    auto* user = static_cast<UserSettings*>(settings.getSettings(SettingsBase::TYPE_USER));
+    auto* user = what == "ipd" || what == "scale" || what == "button"
+                     ? static_cast<UserSettings*>(settings.getSettings(SettingsBase::TYPE_USER))
+                     : nullptr;
     if (what == "ipd") {
         user->setIpd(static_cast<float>(round) / 1000.0f);
         return user->save();

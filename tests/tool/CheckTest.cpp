@@ -33,31 +33,38 @@ TEST_F(Check, FindsEachKindOfProblem) {
     const std::vector<Row> rows = {
         {"parse-error.xml", {":3:", "the file does not load: ", "line 3, column"}},
         {"enum-texts.xml",
-         {":5:", "calibration.stylus.algorithm \"Kalmann\" names no algorithm",
-          ":10:", "controlpanel.location.mode \"Point\" names no mode", "reads it as none and saves center",
-          ":13:", "user.ipd \"0,065\" is not a number; the library reads it as 0",
-          ":13:", "user.hand \"LEFT \" names no hand (left, right); the library reads it as right",
+         {":5:21: calibration.stylus.algorithm \"Kalmann\" is not one of KALMAN, HEURISTIC",
+          ":10:23: controlpanel.location.mode \"Point\" is not one of center, point (letter case counts); the library reads it as none",
+          ":13:11: user.ipd \"0,065\" is not a number; the library reads it as 0",
+          ":13:23: user.hand \"LEFT \" is not one of left, right; the library reads it as right",
           "user.saw_tlc \"yes \" is not a yes or no word; the library reads it as false",
-          ":14:", "user.buttonmap.first \"12abc\" is not a whole number; the library reads it as 12",
-          ":15:", "user.audio.listening \"loud\" names no listening configuration"}},
+          ":14:20: user.buttonmap.first \"12abc\" is not a whole number; the library reads it as 12",
+          ":15:33: user.audio.listening \"loud\" is not one of none, headphones, speakers"}},
         {"sensor-range.xml",
          {"calibration.stylus.exposure 1000 is outside 1 to 480",
           "calibration.glasses.illumination 16 is outside 0 to 15",
           "calibration.glasses.threshold 2 is outside 3 to 250"}},
         {"identities.xml",
-         {":7:", "display.edid[1].string \"TVX010\" has 6 characters, not 7", "can never match",
-          ":8:", "display.edid[2].string \"TVX0101 \" has 8 characters",
-          ":9:", "display.edid[3].comment the text has 130 characters, more than its field holds"}},
+         {":9:49: display.edid[3].comment the text has 130 bytes, more than its field holds",
+          ":7:32: display.edid[1].string \"TVX010\" has 6 characters, not 7", "can never match",
+          ":8:32: display.edid[2].string \"TVX0101 \" has 8 characters"}},
         {"repeats.xml",
-         {":6:", "display.display[1].id id 1 repeats that of display.display[0]",
-          ":11:", "tracker.device[1].name name \"camera\" repeats that of tracker.device[0]"}},
+         {":6:22: display.display[1].id id 1 repeats that of display.display[0]; the library's lookups by id never reach",
+          ":11:25: tracker.device[1].name name \"camera\" repeats that of tracker.device[0]"}},
         {"ignored.xml",
-         {":6:", "tracker.default a default target with type \"head\" is ignored",
-          ":8:", "tracker.default.primary a second default target of type PRIMARY; its values override",
-          ":8:", "tracker.default.primary the default PRIMARY target has no device_name; the next save",
-          ":12:", "tracker.device[0].plugin a plug-in with platform \"win32\" is ignored",
-          ":15:", "tracker.device[0].plugin a second Win64 plug-in; it replaces the earlier one",
-          ":16:", "tracker.device[0].target[0].type \"Head\" names no type"}},
+         {":6:17: tracker.default a <Target> with type \"head\" is ignored",
+          ":8:17: tracker.default a second <Target> with type PRIMARY; its attributes override the earlier one's",
+          ":12:21: tracker.device[0].plugin a <Plugin> with platform \"win32\" is ignored",
+          ":15:21: tracker.device[0].plugin[1] a second <Plugin> with platform Win64; it replaces the earlier one whole",
+          ":16:51: tracker.device[0].target[0].type \"Head\" is not one of HEAD, PRIMARY, SECONDARY",
+          ":8:17: tracker.default.primary.device_name the default PRIMARY target has no device_name; the next save"}},
+        {"unknown-names.xml",
+         {":5:41: display.display[0] unknown attribute colour of <Display>; the next save of the display section drops it",
+          ":8:5 warning: unknown element <Usr> in <Settings> (did you mean <User>?); it is kept as it is, but nothing reads it",
+          ":9:11: user warning: unknown attribute ipdd of <User> (did you mean ipd?)",
+          "user warning: unknown attribute output_device of <User>",
+          "user.ipd warning: 64 m is outside the plausible range 0.04 to 0.08 m",
+          "the attribute output_device of <User> holds U+0001, a character XML 1.0 forbids: other XML readers refuse the file"}},
     };
     for (const Row& row : rows) {
         const std::string file = place(row.fixture, root + "/" + row.fixture);
@@ -75,6 +82,25 @@ TEST_F(Check, FindsEachKindOfProblem) {
             if (line.find(": ") != std::string::npos && line.rfind("Checked", 0) != 0) {
                 EXPECT_EQ(line.rfind(file + ":", 0), 0u) << line;
             }
+    }
+}
+
+TEST_F(Check, ARootOtherThanSettingsOrASecondRootIsNamed) {
+    struct Row {
+        const char* xml;
+        const char* said;
+    };
+    const std::vector<Row> rows = {
+        {"<Config><User ipd=\"0.07\"/></Config>", "not a settings document"},
+        {"<Settings/>\n<Settings/>", "root element"},
+    };
+    for (const Row& row : rows) {
+        const std::string file = root + "/root.xml";
+        putFile(file, row.xml);
+        const ToolResult result = onFile(file, {"check"});
+        EXPECT_EQ(result.code, 1) << row.xml;
+        EXPECT_NE(joined(result.out).find(row.said), std::string::npos) << result.out;
+        EXPECT_EQ(result.out.find("No problems"), std::string::npos) << result.out;
     }
 }
 
@@ -108,7 +134,8 @@ TEST_F(Check, JsonListsTheProblemsWithTheirPlaces) {
     const nlohmann::json& hand = json["problems"][3];
     EXPECT_EQ(hand["key"], "user.hand");
     EXPECT_EQ(hand["column"], 23);
-    EXPECT_EQ(hand["message"], "\"LEFT \" names no hand (left, right); the library reads it as right");
+    EXPECT_EQ(hand["severity"], "error");
+    EXPECT_EQ(hand["message"], "\"LEFT \" is not one of left, right; the library reads it as right");
     EXPECT_EQ(hand["line"], 13);
     EXPECT_EQ(hand["file"], file);
 

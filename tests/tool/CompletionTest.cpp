@@ -48,12 +48,16 @@ Words zshOffers(const std::string& helper, const std::string& word) {
     return Words(offered.begin(), offered.end());
 }
 
-// The keys that complete an empty word: every key of the settings, a key inside a list
-// up to the list's bracket.
+// The keys that complete an empty word: every key and list of the settings, a key inside
+// a list up to the list's bracket.
 Words keysOfTheSettings() {
+    std::vector<std::string> patterns;
+    for (unsigned int i = 0; i < SettingsKeys::getListCount(); ++i)
+        patterns.push_back(SettingsKeys::getListDescription(i).pattern);
+    for (unsigned int i = 0; i < SettingsKeys::getDescriptionCount(); ++i)
+        patterns.push_back(SettingsKeys::getDescription(i).pattern);
     Words keys;
-    for (unsigned int i = 0; i < SettingsKeys::getDescriptionCount(); ++i) {
-        const std::string pattern = SettingsKeys::getDescription(i).pattern;
+    for (const std::string& pattern : patterns) {
         const std::size_t index = pattern.find("[N]");
         keys.insert(index == std::string::npos ? pattern : pattern.substr(0, index + 1));
     }
@@ -87,7 +91,9 @@ TEST_F(Completion, BashCompletesCommandsOptionsKeysAndValues) {
         {{"tervox-settings", "draw", "--o"}, {"--output"}},
         {{"tervox-settings", "get", "user.h"}, {"user.hand"}},
         {{"tervox-settings", "get", "display.display[12].o"}, {"display.display[12].offset"}},
-        {{"tervox-settings", "get", "tracker.device[0].t"}, {"tracker.device[0].target["}},
+        {{"tervox-settings", "get", "tracker.device[0].t"}, {"tracker.device[0].target", "tracker.device[0].target["}},
+        {{"tervox-settings", "add", "display.d"}, {"display.display", "display.display["}},
+        {{"tervox-settings", "add", "display.display", "1"}, {}},  // the new record's id
         {{"tervox-settings", "get", "tracker.device[0].target[3].ty"}, {"tracker.device[0].target[3].type"}},
         {{"tervox-settings", "set", "user.hand", ""}, choicesOf("user.hand")},
         {{"tervox-settings", "set", "user.saw_tlc", ""}, {"true", "false"}},
@@ -107,6 +113,8 @@ TEST_F(Completion, ZshCompletesTheSameKeysAndValues) {
     EXPECT_EQ(syntax.code, 0) << syntax.err;
     EXPECT_EQ(zshOffers("_tervox_settings_key_matches", ""), keysOfTheSettings());
     EXPECT_EQ(zshOffers("_tervox_settings_key_matches", "display.display[12].o"), Words{"display.display[12].offset"});
+    EXPECT_EQ(zshOffers("_tervox_settings_key_matches", "tracker.device[2].ta"),
+              (Words{"tracker.device[2].target", "tracker.device[2].target["}));
     EXPECT_EQ(zshOffers("_tervox_settings_key_matches", "tracker.device[0].target[3].ty"),
               Words{"tracker.device[0].target[3].type"});
     EXPECT_EQ(zshOffers("_tervox_settings_value_matches", "tracker.device[1].target[0].type"),

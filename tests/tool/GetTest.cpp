@@ -1,4 +1,6 @@
 // get: one bare value by its key.
+#include <nlohmann/json.hpp>
+
 #include "ToolTest.h"
 
 namespace tervox {
@@ -45,13 +47,29 @@ TEST_F(Get, PrintsTheBareValueOfEachKindOfKey) {
 
 TEST_F(Get, AKeyWithNoValueFails) {
     const std::string file = place("full.xml", root + "/full.xml");
-    for (const char* key : {"user.elbow", "display.display[1].name", "user"}) {
+    for (const char* key : {"user.elbow", "display.display[1].name", "tracker.device[0].target[3]"}) {
         const ToolResult result = onFile(file, {"get", key});
         EXPECT_EQ(result.code, 1) << key;
         EXPECT_TRUE(result.out.empty()) << key;
         EXPECT_NE(result.err.find(file), std::string::npos) << result.err;
         EXPECT_NE(result.err.find(key), std::string::npos) << result.err;
     }
+}
+
+TEST_F(Get, AGroupPrintsEachValueAndOriginsSayWhereAValueComesFrom) {
+    const std::string file = root + "/partial.xml";
+    putFile(file, "<Settings version=\"2\"><User ipd=\"0.07\" hand=\"left\"><ButtonMap first=\"2\"/></User></Settings>");
+    const ToolResult group = onFile(file, {"get", "user.buttonmap"});
+    ASSERT_EQ(group.code, 0) << group.err;
+    EXPECT_EQ(group.out, "user.buttonmap.first  = 2\nuser.buttonmap.second = 1\nuser.buttonmap.third  = 2\n");
+    const ToolResult fromFile = onFile(file, {"get", "--show-origin", "user.ipd"});
+    EXPECT_EQ(fromFile.out, "file:" + file + "\t0.07\n");
+    const ToolResult fromDefault = onFile(file, {"get", "--show-origin", "user.scale"});
+    EXPECT_EQ(fromDefault.out, "default\t1\n");
+    const ToolResult json = onFile(file, {"get", "--json", "--show-origin", "user.ipd"});
+    ASSERT_EQ(json.code, 0) << json.err;
+    EXPECT_EQ(nlohmann::json::parse(json.out),
+              nlohmann::json({{"key", "user.ipd"}, {"value", 0.07}, {"origin", "file:" + file}}));
 }
 
 }  // namespace test

@@ -19,8 +19,8 @@ TEST_F(Init, WritesEverySectionsDefaultsAtTheUserLocation) {
     const ToolResult check = runTool({"check"});
     EXPECT_EQ(check.code, 0) << check.out;
     const nlohmann::json json = nlohmann::json::parse(runTool({"show", "--json"}).out);
-    EXPECT_EQ(json["User"]["ipd"], 0.06);
-    EXPECT_EQ(json["Hardware"]["Calibration"]["Glasses"]["exposure"], 25);
+    EXPECT_EQ(json["user"]["ipd"], 0.06);
+    EXPECT_EQ(json["calibration"]["glasses"]["exposure"], 25);
 }
 
 TEST_F(Init, RefusesToOverwriteWithoutForce) {

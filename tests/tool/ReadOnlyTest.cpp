@@ -8,7 +8,8 @@ using ReadOnly = ToolTest;
 
 TEST_F(ReadOnly, CommandsThatReadLeaveEveryFolderAsItWas) {
     const std::vector<std::vector<std::string>> commands = {
-        {"where"}, {"show"}, {"show", "--json"}, {"get", "user.ipd"}, {"get", "nothing"}, {"keys"},
+        {"where"}, {"where", "--json"}, {"show"}, {"show", "--json"}, {"get", "user.ipd"}, {"get", "nothing"},
+        {"get", "--show-origin", "user"}, {"keys"}, {"describe", "user.ipd"}, {"describe", "tracker.device"},
         {"check"}, {"check", "--json"},
     };
     struct Layout {
@@ -36,26 +37,36 @@ TEST_F(ReadOnly, CommandsThatReadLeaveEveryFolderAsItWas) {
     }
 }
 
-TEST_F(ReadOnly, KeysListsEveryKeyWithItsTypeAndValues) {
+TEST_F(ReadOnly, KeysListsEveryKeyWithItsTypeUnitAndValues) {
     const ToolResult result = runTool({"keys"});
     ASSERT_EQ(result.code, 0);
-    for (const char* expected : {"KEY ", "calibration.stylus.exposure       int     1 to 480\n",
-                                 "calibration.stylus.algorithm      choice  KALMAN, HEURISTIC\n",
-                                 "user.hand                         choice  left, right\n",
-                                 "user.ipd                          float   any number\n",
-                                 "tracker.tracking_server_hidden    bool    true, false\n"})
+    for (const char* expected : {"KEY ", "\ncalibration.stylus.exposure ", " int     ", " 1 to 480\n",
+                                 "\nuser.ipd                         ", " float   m        any number\n",
+                                 "\ndisplay.display[N].angle ", " vector  degrees  2 numbers\n",
+                                 "\ncontrolpanel.size.x ", " int     pixels   any whole number\n",
+                                 "\ncalibration.rate.milli_seconds ", " int     ms ",
+                                 "\ntracker.device[N].target[N].rotation ", " matrix  ",
+                                 "\ndisplay.edid[N].string ", "(read-only)\n"})
         EXPECT_NE(result.out.find(expected), std::string::npos) << expected << "\n" << result.out;
-    for (const std::string& line : lines(result.out)) EXPECT_LE(line.size(), 80u) << line;
-    // Every key that set changes is one that show prints.
+    // Every key show prints is one of the patterns keys lists.
     const std::string file = place("full.xml", root + "/full.xml");
-    const std::string shown = onFile(file, {"show"}).out;
-    for (const std::string& line : lines(result.out)) {
-        if (line.empty() || line.rfind("KEY", 0) == 0 || line.find("  ") == std::string::npos) continue;
-        const std::string key = line.substr(0, line.find(' '));
-        if (key.find('.') == std::string::npos && key != "version" && key != "log_dir" && key != "calibration_file")
-            continue;
-        EXPECT_NE(shown.find("\n" + key + " "), std::string::npos) << key;
+    for (const std::string& line : lines(onFile(file, {"show"}).out)) {
+        if (line.empty() || line[0] == '#') continue;
+        std::string pattern;
+        for (std::size_t i = 0; i < line.find(' '); ++i) {
+            if (line[i] == '[') {
+                pattern += "[N]";
+                i = line.find(']', i);
+            } else {
+                pattern += line[i];
+            }
+        }
+        EXPECT_NE(result.out.find("\n" + pattern + " "), std::string::npos) << pattern;
     }
+    const ToolResult user = runTool({"keys", "--json", "user.audio"});
+    ASSERT_EQ(user.code, 0);
+    EXPECT_EQ(user.out.find("user.ipd"), std::string::npos);
+    EXPECT_NE(user.out.find("\"key\": \"user.audio.listening\""), std::string::npos) << user.out;
 }
 
 }  // namespace test

@@ -22,7 +22,7 @@ TEST_F(Set, ChangesTheValueAndKeepsTheOthers) {
     const std::vector<Row> rows = {
         {"version", "3.0", "3.0"},
         {"calibration.auto_recalibrate", "false", "false"},
-        {"calibration.rate.milli_seconds", "-5", "-5"},
+        {"calibration.rate.milli_seconds", "-1", "-1"},
         {"calibration.stylus.algorithm", "kalman", "KALMAN"},
         {"calibration.stylus.exposure", "480", "480"},
         {"calibration.glasses.illumination", "0", "0"},
@@ -33,7 +33,12 @@ TEST_F(Set, ChangesTheValueAndKeepsTheOthers) {
         {"user.ipd", "0.0625", "0.0625"},
         {"user.hand", "right", "right"},
         {"user.saw_tlc", "off", "false"},
-        {"user.buttonmap.third", "9", "9"},
+        {"user.buttonmap.third", "0", "0"},
+        {"display.display[0].offset", "(0.5, -0.25, 1)", "(0.5, -0.25, 1)"},
+        {"display.display[0].name", "Wall", "Wall"},
+        {"tracker.device[0].target[0].rotation", "0 1 0 -1 0 0 0 0 1", "(0, 1, 0; -1, 0, 0; 0, 0, 1)"},
+        {"tracker.device[0].plugin[0].release_name", "new32.dll", "new32.dll"},
+        {"tracker.default.head.name", "pen", "pen"},
         {"user.audio.output_device", "Speakers & <more>", "Speakers & <more>"},
         {"user.audio.listening", "speakers", "speakers"},
     };
@@ -44,7 +49,7 @@ TEST_F(Set, ChangesTheValueAndKeepsTheOthers) {
         EXPECT_EQ(get.out, std::string(row.readBack) + "\n") << row.key;
     }
     // Values of other sections and lists survive every save.
-    EXPECT_EQ(onFile(file, {"get", "display.display[0].name"}).out, "Desk panel\n");
+    EXPECT_EQ(onFile(file, {"get", "display.display[0].id"}).out, "2\n");
     EXPECT_EQ(onFile(file, {"get", "tracker.device[0].plugin[1].release_name"}).out, "cam64.dll\n");
     EXPECT_EQ(onFile(file, {"get", "display.edid[0].string"}).out, "TVX0101\n");
     EXPECT_EQ(onFile(file, {"get", "calibration.stylus.threshold"}).out, "180\n");
@@ -66,6 +71,10 @@ TEST_F(Set, RefusedValuesLeaveTheFileByteForByteUnchanged) {
         {"user.ipd", "nan"},                      {"user.scale", "1e99"},
         {"user.hand", "middle"},                  {"user.saw_tlc", "maybe"},
         {"user.audio.listening", "loud"},         {"controlpanel.location.mode", "none"},
+        {"user.ipd", "64"},                       {"user.ipd", "1e-9"},
+        {"user.ipd", "0.0651234"},                {"user.audio.output_device", "a\x01"},
+        {"display.edid[0].string", "TVX0999"},    {"tracker.device[0].plugin[0].platform", "Win64"},
+        {"display.display[0].angle", "(0, 0, 0)"},
     };
     for (const Row& row : rows) {
         const ToolResult result = onFile(file, {"set", row.key, row.value});
@@ -83,8 +92,33 @@ TEST_F(Set, ASensorRecordOutOfRangeInTheFileIsExplained) {
     const std::string before = readFile(file);
     const ToolResult result = onFile(file, {"set", "calibration.stylus.threshold", "100"});
     EXPECT_EQ(result.code, 1);
-    EXPECT_NE(result.err.find("import"), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("the exposure beside it, 1000, is outside 1 to 480"), std::string::npos) << result.err;
     EXPECT_EQ(readFile(file), before);
+}
+
+TEST_F(Set, SaysWhyWithTheUnitAndForceStoresAnImplausibleValue) {
+    const std::string file = place("full.xml", root + "/full.xml");
+    struct Row {
+        const char* key;
+        const char* value;
+        const char* said;
+    };
+    const std::vector<Row> rows = {
+        {"user.ipd", "64", "user.ipd: 64 m is outside the plausible range 0.04 to 0.08 m (--force stores it all the same)"},
+        {"user.ipd", "1e-9", "1e-09 cannot be stored: the file keeps six decimals, so it would read back as 0"},
+        {"calibration.stylus.exposure", "481", "481 is outside 1 to 480"},
+        {"display.display[0].angle", "(0, 400)", "400 degrees is outside the plausible range -180 to 180 degrees"},
+        {"controlpanel.size.x", "100000", "100000 pixels is outside the plausible range 0 to 16384 pixels"},
+        {"user.audio.output_device", "a\x01", "U+0001, which an XML 1.0 file cannot hold"},
+    };
+    for (const Row& row : rows) {
+        const ToolResult result = onFile(file, {"set", row.key, row.value});
+        EXPECT_EQ(result.code, 1) << row.key;
+        EXPECT_NE(result.err.find(row.said), std::string::npos) << result.err;
+    }
+    EXPECT_EQ(onFile(file, {"set", "--force", "user.ipd", "64"}).code, 0);
+    EXPECT_EQ(onFile(file, {"get", "user.ipd"}).out, "64\n");
+    EXPECT_NE(readFile(file).find("ipd=\"64.000000\""), std::string::npos);
 }
 
 TEST_F(Set, WithoutFileWritesWhereAHostWould) {
@@ -121,6 +155,7 @@ TEST_F(Set, AReadOnlyFileIsLeftAndTheReasonPrinted) {
     const ToolResult set = onFile(file, {"set", "version", "9"});
     EXPECT_EQ(set.code, 1) << set.err;
     EXPECT_NE(set.err.find("read-only"), std::string::npos) << set.err;
+    EXPECT_EQ(set.err.find("copy"), std::string::npos) << set.err;  // the file's own reason
     EXPECT_EQ(readFile(file), before);
 #if defined(_WIN32)
     ::SetFileAttributesA(file.c_str(), FILE_ATTRIBUTE_NORMAL);

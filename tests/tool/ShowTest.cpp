@@ -31,14 +31,14 @@ TEST_F(Show, PrintsOneLinePerValueGroupedBySection) {
     ASSERT_EQ(result.code, 0) << result.err;
     EXPECT_TRUE(result.err.empty()) << result.err;
     EXPECT_EQ(result.out.rfind("# " + file + " (explicit location)\n", 0), 0u) << result.out;
-    for (const char* group : {"# settings: root element Settings\n", "# calibration: Hardware/Calibration\n",
-                              "# controlpanel: Software/ControlPanel\n", "# display: Hardware/Displays",
+    for (const char* group : {"# settings: the root element Settings\n", "# calibration: Hardware/Calibration\n",
+                              "# controlpanel: Software/ControlPanel\n", "# display: Hardware\n",
                               "# tracker: Hardware/Tracker\n", "# user: User\n"})
         EXPECT_NE(result.out.find(group), std::string::npos) << group << result.out;
     const std::map<std::string, std::string> values = shownValues(result.out);
     const std::map<std::string, std::string> expected = {
         {"version", "\"2.4\""},
-        {"calibration.stylus.algorithm", "\"HEURISTIC\""},
+        {"calibration.stylus.algorithm", "HEURISTIC"},
         {"calibration.glasses.illumination", "12"},
         {"controlpanel.location.mode", "point"},
         {"display.primary_id", "2"},
@@ -46,7 +46,7 @@ TEST_F(Show, PrintsOneLinePerValueGroupedBySection) {
         {"display.display[0].offset", "(-0.25, 0, 0.1)"},
         {"display.edid[0].string", "\"TVX0101\""},
         {"tracker.default.head.device_name", "\"camera\""},
-        {"tracker.default.primary", "not set"},
+        {"tracker.default.primary.name", "\"\""},
         {"tracker.device[0].rotation", "(1, 0, 0; 0, 0.707107, -0.707107; 0, 0.707107, 0.707107)"},
         {"tracker.device[0].plugin[1].platform", "Win64"},
         {"tracker.device[0].plugin[1].release_name", "\"cam64.dll\""},
@@ -73,31 +73,47 @@ TEST_F(Show, AlignsTheSignsOfEachRecord) {
         EXPECT_NE(out.find(block), std::string::npos) << block << "\n" << out;
 }
 
-TEST_F(Show, JsonMirrorsTheFileNames) {
+TEST_F(Show, JsonNestsAsTheKeysDo) {
     const std::string file = place("full.xml", root + "/full.xml");
     const ToolResult result = onFile(file, {"show", "--json"});
     ASSERT_EQ(result.code, 0) << result.err;
     const nlohmann::json json = nlohmann::json::parse(result.out);
     EXPECT_EQ(json["version"], "2.4");
-    EXPECT_EQ(json["Hardware"]["Calibration"]["Rate"]["milli_seconds"], 16);
-    EXPECT_EQ(json["Hardware"]["Calibration"]["Stylus"]["exposure"], 10);
-    EXPECT_EQ(json["Hardware"]["Displays"]["primary_id"], 2);
-    EXPECT_EQ(json["Hardware"]["Displays"]["Display"][0]["Size"]["width"], 0.52);
-    EXPECT_EQ(json["Hardware"]["DisplayTervoxEdids"]["DisplayTervoxEdid"][0]["string"], "TVX0101");
-    EXPECT_EQ(json["Hardware"]["Tracker"]["tracking_server_hidden"], true);
-    EXPECT_EQ(json["Hardware"]["Tracker"]["Default"]["Target"].size(), 1u);
-    EXPECT_EQ(json["Hardware"]["Tracker"]["Default"]["Target"][0]["type"], "HEAD");
-    const nlohmann::json& device = json["Hardware"]["Tracker"]["Devices"]["Device"][0];
+    EXPECT_EQ(json["calibration"]["rate"]["milli_seconds"], 16);
+    EXPECT_EQ(json["calibration"]["stylus"]["exposure"], 10);
+    EXPECT_EQ(json["display"]["primary_id"], 2);
+    EXPECT_EQ(json["display"]["display"][0]["size"]["width"], 0.52);
+    EXPECT_EQ(json["display"]["display"][0]["offset"], nlohmann::json({-0.25, 0.0, 0.1}));
+    EXPECT_EQ(json["display"]["edid"][0]["string"], "TVX0101");
+    EXPECT_EQ(json["tracker"]["tracking_server_hidden"], true);
+    EXPECT_EQ(json["tracker"]["default"]["head"]["device_name"], "camera");
+    EXPECT_EQ(json["tracker"]["default"]["primary"]["name"], "");
+    const nlohmann::json& device = json["tracker"]["device"][0];
     EXPECT_EQ(device["name"], "camera");
-    EXPECT_EQ(device["Rotation"]["m12"], -0.707107);
-    EXPECT_EQ(device["Plugin"][1]["platform"], "Win64");
-    EXPECT_EQ(device["Target"][0]["id"], 0);
-    EXPECT_EQ(json["Software"]["ControlPanel"]["Location"]["mode"], "point");
-    EXPECT_EQ(json["User"]["ipd"], 0.065);
-    EXPECT_EQ(json["User"]["scale"], 1.5);
-    EXPECT_EQ(json["User"]["stylus_led_enabled"], false);
-    EXPECT_EQ(json["User"]["ButtonMap"]["first"], 2);
-    EXPECT_EQ(json["User"]["Audio"]["listening"], "headphones");
+    EXPECT_EQ(device["rotation"][1], nlohmann::json({0.0, 0.707107, -0.707107}));
+    EXPECT_EQ(device["plugin"][1]["platform"], "Win64");
+    EXPECT_EQ(device["target"][0]["id"], 0);
+    EXPECT_EQ(json["controlpanel"]["location"]["mode"], "point");
+    EXPECT_EQ(json["user"]["ipd"], 0.065);
+    EXPECT_EQ(json["user"]["scale"], 1.5);
+    EXPECT_EQ(json["user"]["stylus_led_enabled"], false);
+    EXPECT_EQ(json["user"]["buttonmap"]["first"], 2);
+    EXPECT_EQ(json["user"]["audio"]["listening"], "headphones");
+    // The JSON's paths are the keys that show prints.
+    const ToolResult part = onFile(file, {"show", "--json", "tracker.device[0].plugin[1]"});
+    ASSERT_EQ(part.code, 0) << part.err;
+    EXPECT_EQ(nlohmann::json::parse(part.out)["tracker"]["device"][0]["plugin"][1]["release_name"], "cam64.dll");
+}
+
+TEST_F(Show, APrefixShowsOnlyWhatIsBelowIt) {
+    const std::string file = place("full.xml", root + "/full.xml");
+    const ToolResult result = onFile(file, {"show", "user.buttonmap"});
+    ASSERT_EQ(result.code, 0) << result.err;
+    EXPECT_NE(result.out.find("# user: User/ButtonMap\nuser.buttonmap.first  = 2\n"), std::string::npos) << result.out;
+    EXPECT_EQ(result.out.find("user.ipd"), std::string::npos);
+    const ToolResult unknown = onFile(file, {"show", "usr"});
+    EXPECT_EQ(unknown.code, 2);
+    EXPECT_NE(unknown.err.find("did you mean user?"), std::string::npos) << unknown.err;
 }
 
 TEST_F(Show, WithNoFileShowsTheDefaultsAndSaysSo) {
@@ -106,11 +122,13 @@ TEST_F(Show, WithNoFileShowsTheDefaultsAndSaysSo) {
     EXPECT_NE(result.err.find("defaults"), std::string::npos) << result.err;
     const nlohmann::json json = nlohmann::json::parse(result.out);
     EXPECT_EQ(json["version"], "Unknown");
-    EXPECT_EQ(json["Hardware"]["Calibration"]["Rate"]["milli_seconds"], -2);
-    EXPECT_EQ(json["Hardware"]["Calibration"]["Stylus"]["algorithm"], "KALMAN");
-    EXPECT_EQ(json["User"]["ipd"], 0.06);
-    EXPECT_EQ(json["User"]["stylus_led_enabled"], true);
-    EXPECT_EQ(json["Software"]["ControlPanel"]["Location"]["mode"], "center");
+    EXPECT_EQ(json["calibration"]["rate"]["milli_seconds"], -2);
+    EXPECT_EQ(json["calibration"]["stylus"]["algorithm"], "KALMAN");
+    EXPECT_EQ(json["user"]["ipd"], 0.06);
+    EXPECT_EQ(json["user"]["stylus_led_enabled"], true);
+    EXPECT_EQ(json["controlpanel"]["location"]["mode"], "center");
+    EXPECT_EQ(json["display"]["display"], nlohmann::json::array());
+    EXPECT_EQ(json["tracker"]["device"], nlohmann::json::array());
 }
 
 TEST_F(Show, ShowsTheFileAHostLoads) {

@@ -9,7 +9,8 @@ using Usage = ToolTest;
 TEST_F(Usage, HelpOnTheToolAndOnEveryCommandExitsZero) {
     const ToolResult top = runTool({"--help"});
     EXPECT_EQ(top.code, 0);
-    for (const char* command : {"where", "show", "get", "set", "keys", "import", "check", "init", "draw", "diff"}) {
+    for (const char* command : {"where", "show", "get", "set", "reset", "add", "remove", "describe", "keys", "import",
+                                "check", "init", "draw", "diff"}) {
         EXPECT_NE(top.out.find(command), std::string::npos) << command;
         const ToolResult help = runTool({command, "--help"});
         EXPECT_EQ(help.code, 0) << command;
@@ -32,6 +33,8 @@ TEST_F(Usage, UsageErrorsExitTwoWithAMessageOnStderr) {
         {"get"},                     // missing key
         {"set", "user.hand"},        // missing value
         {"set", "user.elbow", "1"},  // a key set does not know
+        {"reset", "usr"},            // nor reset
+        {"describe", "user.elbow"},  // nor describe
         {"--file"},                  // option without its path
     };
     for (const std::vector<std::string>& args : cases) {
@@ -41,6 +44,25 @@ TEST_F(Usage, UsageErrorsExitTwoWithAMessageOnStderr) {
         EXPECT_EQ(result.code, 2) << joined << result.err;
         EXPECT_TRUE(result.out.empty()) << joined;
         EXPECT_FALSE(result.err.empty()) << joined;
+    }
+}
+
+TEST_F(Usage, AnUnknownCommandOrKeyGetsWhatWasProbablyMeant) {
+    struct Row {
+        std::vector<std::string> args;
+        const char* said;
+    };
+    const std::vector<Row> rows = {
+        {{"shwo"}, "unknown command shwo (did you mean show?)"},
+        {{"describ", "user.ipd"}, "unknown command describ (did you mean describe?)"},
+        {{"set", "user.ipdd", "0.06"}, "unknown key user.ipdd (did you mean user.ipd?)"},
+        {{"set", "display.display[3].ofset", "(0, 0, 0)"}, "(did you mean display.display[3].offset?)"},
+        {{"reset", "calibraton"}, "(did you mean calibration?)"},
+    };
+    for (const Row& row : rows) {
+        const ToolResult result = runTool(row.args);
+        EXPECT_EQ(result.code, 2) << row.args[0];
+        EXPECT_NE(result.err.find(row.said), std::string::npos) << result.err;
     }
 }
 

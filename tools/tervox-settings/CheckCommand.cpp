@@ -5,13 +5,22 @@
 #include "Colour.h"
 #include "Commands.h"
 #include "Json.h"
-#include "Problems.h"
 #include "Report.h"
-#include "Values.h"
+#include "Listing.h"
 
 namespace tool {
 
 namespace {
+
+// A problem of a location or of the file a host loads.
+struct Problem {
+    std::string file;
+    int line = 0;  // 0: no place in the file
+    int column = 0;
+    std::string key;  // the value concerned ("user.hand"), or empty
+    std::string message;
+    bool warning = false;
+};
 
 const std::string INDENT = "    ";
 const std::size_t MESSAGE_WIDTH = 76;
@@ -59,7 +68,9 @@ std::vector<Problem> findAll(const GlobalOptions& global, const std::vector<Loca
         problems.push_back({failure.file, 0, 0, "", failure.reason});
         return problems;
     }
-    for (const Problem& problem : findProblems(*session)) problems.push_back(problem);
+    for (const SettingsKeys::Problem& found : session->keys().findProblems())
+        problems.push_back({session->path(), found.line, found.column, found.key, found.message,
+                            found.severity == SettingsKeys::SEVERITY_WARNING});
     return problems;
 }
 
@@ -76,15 +87,19 @@ void printHuman(const std::vector<Problem>& problems, const Location* host, bool
     for (const Problem& problem : problems) {
         std::printf("%s%s\n", paint(placeOf(problem), Paint::PLACE).c_str(),
                     problem.key.empty() ? "" : (": " + paint(problem.key, Paint::KEY)).c_str());
-        std::string message = wrapped(problem.message, MESSAGE_WIDTH);
+        std::string message = wrapped((problem.warning ? "warning: " : "") + problem.message, MESSAGE_WIDTH);
         for (std::size_t at = 0; (at = message.find('\n', at)) != std::string::npos; at += 1 + INDENT.size())
             message.insert(at + 1, INDENT);
         std::printf("%s%s\n", INDENT.c_str(), message.c_str());
     }
+    std::size_t warnings = 0;
+    for (const Problem& problem : problems) warnings += problem.warning ? 1 : 0;
     if (problems.empty())
         std::printf("%s\n", paint("No problems.", Paint::GOOD).c_str());
     else
-        std::printf("%s\n", paint(std::to_string(problems.size()) + (problems.size() == 1 ? " problem." : " problems."),
+        std::printf("%s\n", paint(std::to_string(problems.size()) + (problems.size() == 1 ? " problem" : " problems") +
+                                       (warnings == 0 ? "" : " (" + std::to_string(warnings) +
+                                                                 (warnings == 1 ? " warning)" : " warnings)")) + ".",
                                    Paint::BAD).c_str());
 }
 
@@ -105,11 +120,12 @@ void printJson(const std::vector<Problem>& problems, const Location* host, bool 
             item["column"] = problem.column;
         }
         if (!problem.key.empty()) item["key"] = problem.key;
+        item["severity"] = problem.warning ? "warning" : "error";
         item["message"] = problem.message;
         list.push_back(item);
     }
     out["problems"] = list;
-    std::printf("%s\n", out.dump(2).c_str());
+    std::printf("%s\n", dumpJson(out).c_str());
 }
 
 int runCheck(const GlobalOptions& global, const CheckOptions& options) {
@@ -127,7 +143,7 @@ int runCheck(const GlobalOptions& global, const CheckOptions& options) {
 Command addCheckCommand(CLI::App& app, const GlobalOptions& global) {
     auto options = std::make_shared<CheckOptions>();
     CLI::App* command = app.add_subcommand("check", "Report problems of the settings file");
-    command->footer(wrapped("Reports what a person should know about the settings file: files that do not load (with the line and column of a parse error), texts the library reads differently from what they say, sensor values outside the setters' ranges, display identities that can never match, repeated display ids and device names, and plug-ins and default targets the library ignores. Exit code 0 when clean, 1 with problems. Writes nothing."));
+    command->footer(wrapped("Reports what a person should know about the settings file: files that do not load (with the reason, and the line and column of a parse error), a root element other than Settings or a second one, elements and attributes no section reads (with the name probably meant), texts the library reads differently from what they say, values outside the allowed range and - as warnings - outside the plausible range, repeated display ids and device names, plug-ins and default targets the library ignores or drops, display identities that can never match, and characters XML 1.0 forbids. Exit code 0 when clean, 1 with problems (warnings included). Writes nothing."));
     command->add_flag("--json", options->json, "Print the problems as one JSON document");
     return {command, [&global, options] { return runCheck(global, *options); }};
 }

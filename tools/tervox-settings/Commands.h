@@ -26,12 +26,17 @@ Command addWhereCommand(CLI::App& app, const GlobalOptions& global);
 Command addShowCommand(CLI::App& app, const GlobalOptions& global);
 Command addGetCommand(CLI::App& app, const GlobalOptions& global);
 Command addSetCommand(CLI::App& app, const GlobalOptions& global);
+Command addResetCommand(CLI::App& app, const GlobalOptions& global);
+Command addAddCommand(CLI::App& app, const GlobalOptions& global);
+Command addRemoveCommand(CLI::App& app, const GlobalOptions& global);
+Command addDescribeCommand(CLI::App& app, const GlobalOptions& global);
 Command addKeysCommand(CLI::App& app, const GlobalOptions& global);
 Command addImportCommand(CLI::App& app, const GlobalOptions& global);
 Command addCheckCommand(CLI::App& app, const GlobalOptions& global);
 Command addInitCommand(CLI::App& app, const GlobalOptions& global);
 Command addDrawCommand(CLI::App& app, const GlobalOptions& global);
 Command addDiffCommand(CLI::App& app, const GlobalOptions& global);
+Command addWatchCommand(CLI::App& app, const GlobalOptions& global);
 
 }  // namespace tool
 

@@ -4,6 +4,8 @@
 #include <map>
 #include <set>
 
+#include "Listing.h"
+
 namespace tool {
 
 namespace {
@@ -17,21 +19,11 @@ struct Record {
 
 struct Value {
     std::string matched, concrete;
-    SettingsKeys::ValueType type = SettingsKeys::VALUE_TYPE_TEXT;
     std::string text;
     std::vector<std::string> records;  // the records that hold it, matched, outermost first
 };
 
-std::string sectionOf(const std::string& key) { return key.substr(0, key.find_first_of(".[")); }
-
 bool startsWith(const std::string& text, const std::string& start) { return text.compare(0, start.size(), start) == 0; }
-
-// A text as it stands, in double quotes, with quotes and backslashes escaped.
-std::string quoted(const std::string& text) {
-    std::string out = "\"";
-    for (const char c : text) out += c == '"' || c == '\\' ? std::string("\\") + c : std::string(1, c);
-    return out + "\"";
-}
 
 // The settings of one file, each record named by its record key.
 class Side {
@@ -45,7 +37,7 @@ public:
     std::map<std::string, std::vector<std::size_t>> recordsOf;  // by matched list
 
     // The values of a record, by their key below it.
-    std::vector<Difference::Field> fieldsOf(const Record& record) const;
+    std::vector<std::string> fieldsOf(const Record& record) const;
 
 private:
     const std::string& identity(const std::string& list, unsigned int index);
@@ -74,7 +66,6 @@ Side::Side(SettingsKeys& keys) : keys_(keys) {
             from = close + 1;
         }
         value.matched += key.substr(from);
-        if (const SettingsKeys::Description* description = keys.describe(key.c_str())) value.type = description->type;
         keys.get(key.c_str(), value.text);
         valueAt[value.matched] = values.size();
         values.push_back(value);
@@ -96,10 +87,7 @@ const std::string& Side::identity(const std::string& list, unsigned int index) {
                 continue;
             }
             const std::string field = list + "[" + std::to_string(i) + "]." + description->recordKey;
-            std::string text;
-            keys_.get(field.c_str(), text);
-            const SettingsKeys::Description* type = keys_.describe(field.c_str());
-            const std::string shown = type && type->type == SettingsKeys::VALUE_TYPE_TEXT ? quoted(text) : text;
+            const std::string shown = shownValue(keys_, field);
             const int repeat = ++seen[shown];
             names.push_back(std::string(description->recordKey) + "=" + shown +
                             (repeat > 1 ? " #" + std::to_string(repeat) : ""));
@@ -109,14 +97,14 @@ const std::string& Side::identity(const std::string& list, unsigned int index) {
     return index < names.size() ? names[index] : none;
 }
 
-std::vector<Difference::Field> Side::fieldsOf(const Record& record) const {
+std::vector<std::string> Side::fieldsOf(const Record& record) const {
     // A record's values follow each other in the file's order.
-    std::vector<Difference::Field> fields;
+    std::vector<std::string> fields;
     for (std::size_t i = record.firstValue; i < values.size(); ++i) {
         const Value& value = values[i];
         if (!startsWith(value.concrete, record.concrete + ".") && !startsWith(value.concrete, record.concrete + "["))
             break;
-        fields.push_back({value.concrete.substr(record.concrete.size()), value.type, value.text});
+        fields.push_back(value.concrete.substr(record.concrete.size()));
     }
     return fields;
 }
@@ -154,7 +142,6 @@ void addChangedAndRemoved(const Side& a, const Side& b, const std::string& secti
         difference.key = value.matched;
         difference.keyA = value.concrete;
         difference.keyB = b.values[there->second].concrete;
-        difference.type = value.type;
         difference.valueA = value.text;
         difference.valueB = b.values[there->second].text;
         out.push_back(difference);

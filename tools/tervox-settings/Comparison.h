@@ -26,16 +26,10 @@ struct Difference {
     std::string key;
     std::string keyA, keyB;  // the concrete key in each file ("display.display[1]"); empty
                              // in the file that lacks it
-    SettingsKeys::ValueType type = SettingsKeys::VALUE_TYPE_TEXT;  // CHANGED: the value's type
     std::string valueA, valueB;  // CHANGED: the two values, in the keys' text form
-    // REMOVED, ADDED: every value of the record, by its key below the record (".name",
-    // ".target[0].position"), with its type and text.
-    struct Field {
-        std::string key;
-        SettingsKeys::ValueType type;
-        std::string value;
-    };
-    std::vector<Field> fields;
+    // REMOVED, ADDED: the keys of every value of the record, below the record (".name",
+    // ".target[0].position").
+    std::vector<std::string> fields;
     std::vector<std::string> orderA, orderB;  // MOVED: the records both files hold, in each
                                               // file's order
 };

@@ -8,12 +8,16 @@ namespace {
 
 using tervox::internal::SettingsKeys;
 
-// What a command's positional argument holds, by its name in the help.
-const char* argumentKind(const CLI::Option* option) {
+// What a command's positional argument holds, by its name in the help: a key of the
+// settings (also a list, record or group), the value of the key before it, or a file. A
+// KEY after a LIST is the key a new record gets (an id, a name), not a key of the
+// settings.
+const char* argumentKind(const CLI::Option* option, const CLI::Option* before) {
     const std::string name = option->get_name();
+    if (name == "KEY" && before && before->get_name() == "LIST") return "other";
     if (name == "KEY" || name == "PREFIX" || name == "LIST" || name == "RECORD") return "key";
     if (name == "VALUE") return "value";
-    if (option->get_type_name() == "FILE" || option->get_type_name() == "PATH") return "file";
+    if (name == "FILE" || option->get_type_name() == "FILE" || option->get_type_name() == "PATH") return "file";
     return "other";
 }
 
@@ -62,6 +66,8 @@ std::string valuesOf(const SettingsKeys::Description& key) {
 std::string keyTables(const std::string& declare) {
     std::string keys = declare + " -ga _tervox_settings_keys=(\n";
     std::string values = declare + " -gA _tervox_settings_values=(\n";
+    for (unsigned int i = 0; i < SettingsKeys::getListCount(); ++i)
+        keys += "  " + singleQuoted(SettingsKeys::getListDescription(i).pattern) + "\n";
     for (unsigned int i = 0; i < SettingsKeys::getDescriptionCount(); ++i) {
         const SettingsKeys::Description& key = SettingsKeys::getDescription(i);
         keys += "  " + singleQuoted(key.pattern) + "\n";
@@ -162,7 +168,9 @@ std::string bashScript(const CLI::App& app) {
         commandNames += (commandNames.empty() ? "" : " ") + command.name;
         options += "  [" + command.name + "]=" + singleQuoted(joinedNames(command.options, false)) + "\n";
         std::string kinds;
-        for (const CLI::Option* argument : command.arguments) kinds += (kinds.empty() ? "" : " ") + std::string(argumentKind(argument));
+        for (std::size_t i = 0; i < command.arguments.size(); ++i)
+            kinds += (kinds.empty() ? "" : " ") +
+                     std::string(argumentKind(command.arguments[i], i > 0 ? command.arguments[i - 1] : nullptr));
         arguments += "  [" + command.name + "]=" + singleQuoted(kinds) + "\n";
         valued.insert(valued.end(), command.options.begin(), command.options.end());
     }
@@ -239,8 +247,8 @@ std::string zshSpec(const CLI::Option* option) {
     return singleQuoted(exclusive + ")") + braces + "}" + singleQuoted(description + value);
 }
 
-std::string zshArgument(const CLI::Option* argument, std::size_t position) {
-    const std::string kind = argumentKind(argument);
+std::string zshArgument(const CLI::Option* argument, const CLI::Option* before, std::size_t position) {
+    const std::string kind = argumentKind(argument, before);
     const std::string action = kind == "key" ? "_tervox_settings_key" : kind == "value" ? "_tervox_settings_value"
                                : kind == "file" ? "_files" : " ";
     return singleQuoted(std::to_string(position) + ":" + plainDescription(argument->get_description()) + ":" + action);
@@ -286,8 +294,8 @@ _tervox-settings() {
     for (const Command& command : commandsOf(app)) {
         script += "        " + command.name + ") _arguments" + global;
         for (const CLI::Option* option : command.options) script += " " + zshSpec(option);
-        std::size_t position = 1;
-        for (const CLI::Option* argument : command.arguments) script += " " + zshArgument(argument, position++);
+        for (std::size_t i = 0; i < command.arguments.size(); ++i)
+            script += " " + zshArgument(command.arguments[i], i > 0 ? command.arguments[i - 1] : nullptr, i + 1);
         script += " ;;\n";
     }
     script += "      esac ;;\n  esac\n}\n\n"

@@ -1,14 +1,12 @@
 // diff: what differs between the settings of two files, key by key, as diff(1) reports
 // files: exit code 0 when they hold the same settings, 1 when they differ, 2 for errors.
-#include <charconv>
-#include <cmath>
 #include <cstdio>
-
-#include <nlohmann/json.hpp>
 
 #include "Colour.h"
 #include "Commands.h"
 #include "Comparison.h"
+#include "Json.h"
+#include "Listing.h"
 #include "Report.h"
 #include "Session.h"
 
@@ -16,79 +14,37 @@ namespace tool {
 
 namespace {
 
-using Json = nlohmann::ordered_json;
-
 struct DiffOptions {
     std::string a, b;
     bool json = false;
 };
 
-// A value in the keys' text form as people read it: texts in quotes.
-std::string shown(SettingsKeys::ValueType type, const std::string& text) {
-    if (type != SettingsKeys::VALUE_TYPE_TEXT) return text;
-    std::string out = "\"";
-    for (const char c : text) out += c == '"' || c == '\\' ? std::string("\\") + c : std::string(1, c);
-    return out + "\"";
+// The two files' keys, to print each value in its file's form.
+struct Sides {
+    SettingsKeys& a;
+    SettingsKeys& b;
+};
+
+// Every value of a record only one file has, by its key below the record ("name",
+// "target[0].position").
+Json recordJson(SettingsKeys& keys, const std::string& record, const std::vector<std::string>& fields) {
+    Json out = Json::object();
+    for (const std::string& field : fields) out[field.substr(field[0] == '.' ? 1 : 0)] = valueJson(keys, record + field);
+    return out;
 }
 
-Json number(const std::string& text) {
-    long long whole = 0;
-    const std::from_chars_result asWhole = std::from_chars(text.data(), text.data() + text.size(), whole);
-    if (asWhole.ec == std::errc() && asWhole.ptr == text.data() + text.size()) return whole;
-    double value = 0;
-    const char* end = text.data() + text.size();
-    const std::from_chars_result result = std::from_chars(text.data(), end, value);
-    if (result.ec != std::errc() || result.ptr != end || !std::isfinite(value)) return text;  // nan, inf: as text
-    return value;
-}
-
-// The numbers of "(1, 2, 3)" or "(1, 0, 0; 0, 1, 0; 0, 0, 1)" (one array per row).
-Json numbers(const std::string& text) {
-    Json rows = Json::array(), row = Json::array();
-    std::string item;
-    for (const char c : text.substr(1, text.size() >= 2 ? text.size() - 2 : 0) + ";") {
-        if (c == ',' || c == ';') {
-            row.push_back(number(item));
-            item.clear();
-            if (c == ';') rows.push_back(row), row = Json::array();
-        } else if (c != ' ') {
-            item += c;
-        }
-    }
-    return rows.size() == 1 ? rows[0] : rows;
-}
-
-// A value as JSON of its type: booleans, numbers, arrays of numbers, texts.
-Json typed(SettingsKeys::ValueType type, const std::string& text) {
-    switch (type) {
-    case SettingsKeys::VALUE_TYPE_BOOL: return text == "true";
-    case SettingsKeys::VALUE_TYPE_INT:
-    case SettingsKeys::VALUE_TYPE_FLOAT: return number(text);
-    case SettingsKeys::VALUE_TYPE_VECTOR:
-    case SettingsKeys::VALUE_TYPE_MATRIX: return numbers(text);
-    default: return text;
-    }
-}
-
-Json recordJson(const std::vector<Difference::Field>& fields) {
-    Json record = Json::object();
-    for (const Difference::Field& field : fields)
-        record[field.key.substr(field.key[0] == '.' ? 1 : 0)] = typed(field.type, field.value);
-    return record;
-}
-
-Json differenceJson(const Difference& d) {
+Json differenceJson(Sides sides, const Difference& d) {
     static const char* const KINDS[] = {"changed", "removed", "added", "moved"};
     Json out = {{"change", KINDS[d.kind]}, {"key", d.key}};
     if (!d.keyA.empty()) out["a_key"] = d.keyA;
     if (!d.keyB.empty()) out["b_key"] = d.keyB;
     switch (d.kind) {
     case Difference::CHANGED:
-        out["a"] = typed(d.type, d.valueA);
-        out["b"] = typed(d.type, d.valueB);
+        out["a"] = valueJson(sides.a, d.keyA);
+        out["b"] = valueJson(sides.b, d.keyB);
         break;
-    case Difference::REMOVED: out["a"] = recordJson(d.fields); break;
-    case Difference::ADDED: out["b"] = recordJson(d.fields); break;
+    case Difference::REMOVED: out["a"] = recordJson(sides.a, d.keyA, d.fields); break;
+    case Difference::ADDED: out["b"] = recordJson(sides.b, d.keyB, d.fields); break;
     case Difference::MOVED:
         out["a"] = d.orderA;
         out["b"] = d.orderB;
@@ -97,10 +53,10 @@ Json differenceJson(const Difference& d) {
     return out;
 }
 
-void printJson(const DiffOptions& options, const std::vector<Difference>& differences) {
+void printJson(Sides sides, const DiffOptions& options, const std::vector<Difference>& differences) {
     Json out = {{"a", options.a}, {"b", options.b}, {"same", differences.empty()}, {"differences", Json::array()}};
-    for (const Difference& difference : differences) out["differences"].push_back(differenceJson(difference));
-    std::printf("%s\n", out.dump(2, ' ', false, Json::error_handler_t::replace).c_str());
+    for (const Difference& difference : differences) out["differences"].push_back(differenceJson(sides, difference));
+    std::printf("%s\n", dumpJson(out).c_str());
 }
 
 std::string joined(const std::vector<std::string>& items) {
@@ -110,26 +66,27 @@ std::string joined(const std::vector<std::string>& items) {
 }
 
 // A record only one file has: its key in that file (A or B) and its values.
-void printRecord(const Difference& d, char sign, Paint colour) {
-    const bool inA = sign == '-';
-    std::printf("%s\n", paint(std::string(1, sign) + " " + d.key + "  (" + (inA ? d.keyA : d.keyB) + " in " +
-                                  (inA ? "A" : "B") + ")", colour).c_str());
-    for (const Difference::Field& field : d.fields)
-        std::printf("%s\n", paint("    " + field.key.substr(field.key[0] == '.' ? 1 : 0) + " = " +
-                                      shown(field.type, field.value), colour).c_str());
+void printRecord(SettingsKeys& keys, const Difference& d, char sign, Paint colour) {
+    const std::string& record = sign == '-' ? d.keyA : d.keyB;
+    std::printf("%s\n", paint(std::string(1, sign) + " " + d.key + "  (" + record + " in " + (sign == '-' ? "A" : "B") +
+                                  ")", colour).c_str());
+    for (const std::string& field : d.fields)
+        std::printf("%s\n", paint("    " + field.substr(field[0] == '.' ? 1 : 0) + " = " + shownValue(keys, record + field),
+                                   colour).c_str());
 }
 
-void printHuman(const DiffOptions& options, const std::vector<Difference>& differences) {
+void printHuman(Sides sides, const DiffOptions& options, const std::vector<Difference>& differences) {
     std::printf("%s\n%s\n", paint("--- " + options.a, Paint::HEADING).c_str(),
                 paint("+++ " + options.b, Paint::HEADING).c_str());
     for (const Difference& d : differences) {
         if (d.kind == Difference::CHANGED)
-            std::printf("%s: %s -> %s\n", paint(d.key, Paint::KEY).c_str(), paint(shown(d.type, d.valueA), Paint::OLD).c_str(),
-                        paint(shown(d.type, d.valueB), Paint::NEW).c_str());
+            std::printf("%s: %s -> %s\n", paint(d.key, Paint::KEY).c_str(),
+                        paint(shownValue(sides.a, d.keyA), Paint::OLD).c_str(),
+                        paint(shownValue(sides.b, d.keyB), Paint::NEW).c_str());
         else if (d.kind == Difference::REMOVED)
-            printRecord(d, '-', Paint::OLD);
+            printRecord(sides.a, d, '-', Paint::OLD);
         else if (d.kind == Difference::ADDED)
-            printRecord(d, '+', Paint::NEW);
+            printRecord(sides.b, d, '+', Paint::NEW);
         else
             std::printf("%s: the records come in another order: %s -> %s\n", paint(d.key, Paint::KEY).c_str(),
                         paint(joined(d.orderA), Paint::OLD).c_str(), paint(joined(d.orderB), Paint::NEW).c_str());
@@ -148,10 +105,10 @@ int runDiff(const GlobalOptions& global, const DiffOptions& options) {
         printError(failure);
         return EXIT_USAGE;  // as diff(1): trouble is 2
     }
-    SettingsKeys keysA(a->settings()), keysB(b->settings());
-    const std::vector<Difference> differences = compareSettings(keysA, keysB);
-    if (options.json) printJson(options, differences);
-    else if (!differences.empty()) printHuman(options, differences);
+    const Sides sides{a->keys(), b->keys()};
+    const std::vector<Difference> differences = compareSettings(sides.a, sides.b);
+    if (options.json) printJson(sides, options, differences);
+    else if (!differences.empty()) printHuman(sides, options, differences);
     return differences.empty() ? EXIT_OK : EXIT_FAILED;
 }
 

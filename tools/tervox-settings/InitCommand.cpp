@@ -17,10 +17,6 @@ struct InitOptions {
     bool force = false;
 };
 
-const SettingsBase::Type SECTIONS[] = {SettingsBase::TYPE_CALIBRATION, SettingsBase::TYPE_CONTROL_PANEL,
-                                       SettingsBase::TYPE_DISPLAY, SettingsBase::TYPE_TRACKER,
-                                       SettingsBase::TYPE_USER};
-
 int runInit(const GlobalOptions& global, const InitOptions& options) {
     std::string target;
     if (global.file) {
@@ -62,10 +58,9 @@ int runInit(const GlobalOptions& global, const InitOptions& options) {
             settings.setCalibrationFilePath(defaults.getCalibrationFilePath());
         }
     }
-    bool written = session->saveRoot();
-    for (const SettingsBase::Type type : SECTIONS) written = written && session->save(type);
-    if (!written) {
-        printError(target, session->saveFailure());
+    Failure failure;
+    if (!session->saveEverything(failure)) {
+        printError(failure);
         return EXIT_FAILED;
     }
     std::printf("Wrote the defaults to %s.\n", target.c_str());

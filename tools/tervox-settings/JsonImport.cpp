@@ -1,164 +1,362 @@
-#include "Json.h"
+// Applying an imported JSON document through the key model: each member names a key, a
+// list or a group of the model; values are set in their text form, records matched by
+// their key.
+#include <algorithm>
+#include <climits>
+#include <deque>
+#include <map>
+#include <set>
 
-#include "Accepted.h"
-#include "JsonLists.h"
-#include "JsonReader.h"
-#include "KeyTable.h"
+#include "Json.h"
+#include "JsonKeys.h"
 
 namespace tool {
 
 namespace {
 
-using SensorData = CalibrationSettings::SensorData;
-
-void importRoot(Session& session, const Json& root, Reader& in) {
-    std::string text;
-    if (in.text(root, "", "version", text)) session.settings().setVersion(text.c_str());
-    if (in.text(root, "", "log_dir", text)) session.settings().setLogFileDirectory(text.c_str());
-    if (in.text(root, "", "calibration_file", text)) session.settings().setCalibrationFilePath(text.c_str());
+std::string kindOf(const Json& value) {
+    if (value.is_boolean()) return "true or false";
+    if (value.is_number_integer()) return "a whole number";
+    if (value.is_number()) return "a number";
+    if (value.is_string()) return "a text";
+    if (value.is_array()) return "a list";
+    if (value.is_object()) return "an object";
+    return "null";
 }
 
-// The three sensor values of the stylus or the glasses, through the record's setter. A
-// refused record is reported at each value that the setter refuses on its own.
-void importSensor(CalibrationSettings& section, const Json& object, const std::string& path, bool stylus,
-                  Reader& in) {
-    SensorData data{};
-    if (stylus) section.getStylusSensorData(data);
-    else section.getGlassesSensorData(data);
-    const std::size_t before = in.errorCount();
-    bool present = in.integer(object, path, "exposure", data.exposure);
-    present = in.integer(object, path, "illumination", data.illumination) || present;
-    present = in.integer(object, path, "threshold", data.threshold) || present;
-    if (!present || in.errorCount() != before) return;
-    if (stylus ? section.setStylusSensorData(data) : section.setGlassesSensorData(data)) return;
-    bool reported = false;
-    for (const SensorField& field : refusedSensorFields(data)) {
-        const Key* key = findKey(std::string(stylus ? "calibration.stylus." : "calibration.glasses.") + field.name);
-        in.error(path + "/" + field.name, std::to_string(data.*(field.member)) + " is outside " +
-                                              (key ? key->allowed : std::string("the allowed range")));
-        reported = true;
+// The bytes of a {"bytes": "..."} text: each character stands for the byte of its code.
+bool bytesOf(const std::string& characters, std::string& bytes) {
+    bytes.clear();
+    for (std::size_t at = 0; at < characters.size(); ++at) {
+        const unsigned char c = static_cast<unsigned char>(characters[at]);
+        if (c < 0x80) {
+            bytes += static_cast<char>(c);
+        } else if ((c == 0xC2 || c == 0xC3) && at + 1 < characters.size()) {
+            bytes += static_cast<char>(((c & 0x03) << 6) | (static_cast<unsigned char>(characters[++at]) & 0x3F));
+        } else {
+            return false;  // a character above U+00FF
+        }
     }
-    if (!reported) in.error(path, "the values are outside the allowed ranges");
+    return true;
 }
 
-void importCalibration(CalibrationSettings& section, const Json& object, const std::string& path, Reader& in) {
-    if (!in.object(object, path, {"auto_recalibrate", "client_pinging", "Rate", "Stylus", "Glasses"})) return;
-    bool flag = false;
-    if (in.flag(object, path, "auto_recalibrate", flag)) section.setAuto(flag);
-    if (in.flag(object, path, "client_pinging", flag)) section.setClientPinging(flag);
-    if (const Json* rate = Reader::member(object, "Rate")) {
-        int value = 0;
-        if (in.object(*rate, path + "/Rate", {"milli_seconds"}) && in.integer(*rate, path + "/Rate", "milli_seconds", value))
-            section.setRate(value);
+// "the number 1e39" and the like, as the model reads numbers: JSON's own shortest form,
+// or one of the texts of the non-finite floats.
+bool numberText(const Json& value, std::string& text) {
+    if (value.is_number()) {
+        text = value.dump();
+        return true;
     }
-    if (const Json* stylus = Reader::member(object, "Stylus")) {
-        const std::string here = path + "/Stylus";
-        if (in.object(*stylus, here, {"algorithm", "exposure", "illumination", "threshold"})) {
-            std::string algorithm;
-            if (in.text(*stylus, here, "algorithm", algorithm)) {
-                if (isAcceptedAlgorithm(algorithm.c_str())) section.setStylusAlgorithm(algorithm.c_str());
-                else in.error(here + "/algorithm", quote(algorithm) + " is not KALMAN or HEURISTIC");
+    if (value.is_string()) {
+        const std::string& word = value.get_ref<const std::string&>();
+        if (word == "inf" || word == "-inf" || word == "nan") {
+            text = word;
+            return true;
+        }
+    }
+    return false;
+}
+
+class Importer {
+public:
+    Importer(SettingsKeys& keys, bool replace, bool force, ImportOutcome& outcome)
+        : keys_(keys), replace_(replace), force_(force), outcome_(outcome) {}
+
+    void run(const Json& document) {
+        object(document, "", "");
+        if (!outcome_.errors.empty()) return;
+        applyPending();
+        if (replace_ && outcome_.errors.empty()) removeWhatIsNotNamed();
+    }
+
+private:
+    // The key of each record of a list, and the records of each key not yet matched,
+    // first first.
+    struct Records {
+        std::vector<std::string> keys;
+        std::map<std::string, std::deque<unsigned int>> unmatched;
+    };
+
+    struct Pending {
+        std::string key;
+        std::string text;
+        std::string path;
+        bool reset;
+    };
+
+    void error(const std::string& path, const std::string& reason) {
+        outcome_.errors.push_back({path.empty() ? "/" : path, reason});
+    }
+
+    void object(const Json& value, const std::string& prefix, const std::string& path) {
+        if (!value.is_object()) return error(path, "expected an object, found " + kindOf(value));
+        for (auto member = value.begin(); member != value.end(); ++member) {
+            const std::string key = prefix.empty() ? member.key() : prefix + "." + member.key();
+            this->member(member.value(), key, path + "/" + pointerToken(member.key()));
+        }
+    }
+
+    void member(const Json& value, const std::string& key, const std::string& path) {
+        if (const SettingsKeys::Description* d = keys_.describe(key.c_str())) return this->value(value, key, *d, path);
+        if (const SettingsKeys::ListDescription* list = keys_.describeList(key.c_str()))
+            return records(value, key, *list, path);
+        keys_.getKeys(key.c_str());
+        if (keys_.getLastError() != SettingsKeys::ERROR_UNKNOWN_KEY) return object(value, key, path);
+        // The model's reason names the key meant; say it as a path.
+        const std::string reason = keys_.getLastErrorReason();
+        const std::size_t meant = reason.find("(did you mean ");
+        std::string hint;
+        if (meant != std::string::npos) hint = " (did you mean " + pointerOf(reason.substr(meant + 14, reason.size() - meant - 16)) + "?)";
+        error(path, "unknown key" + hint);
+    }
+
+    // The text form of a JSON value for a key of the description's type.
+    bool textOf(const Json& value, const SettingsKeys::Description& d, const std::string& path, std::string& text) {
+        const auto wrong = [&](const char* expected) {
+            error(path, std::string("expected ") + expected + ", found " + kindOf(value));
+            return false;
+        };
+        switch (d.type) {
+            case SettingsKeys::VALUE_TYPE_BOOL:
+                if (!value.is_boolean()) return wrong("true or false");
+                text = value.get<bool>() ? "true" : "false";
+                return true;
+            case SettingsKeys::VALUE_TYPE_INT:
+                if (!value.is_number_integer()) return wrong("a whole number");
+                if ((value.is_number_unsigned() && value.get<unsigned long long>() > INT_MAX) ||
+                    (!value.is_number_unsigned() && (value.get<long long>() < INT_MIN || value.get<long long>() > INT_MAX))) {
+                    error(path, value.dump() + " is outside the range of a 32-bit whole number");
+                    return false;
+                }
+                text = value.dump();
+                return true;
+            case SettingsKeys::VALUE_TYPE_FLOAT:
+                return numberText(value, text) || wrong("a number");
+            case SettingsKeys::VALUE_TYPE_TEXT:
+            case SettingsKeys::VALUE_TYPE_CHOICE:
+                if (value.is_string()) {
+                    text = value.get<std::string>();
+                    return true;
+                }
+                if (value.is_object() && value.size() == 1 && value.contains("bytes") && value["bytes"].is_string()) {
+                    if (bytesOf(value["bytes"].get<std::string>(), text)) return true;
+                    error(path + "/bytes", "holds a character above U+00FF, which stands for no byte");
+                    return false;
+                }
+                return wrong("a text");
+            case SettingsKeys::VALUE_TYPE_VECTOR:
+            case SettingsKeys::VALUE_TYPE_MATRIX: break;
+        }
+        // A vector, or a matrix as its rows (or as nine numbers).
+        std::vector<const Json*> numbers;
+        if (value.is_array()) {
+            for (const Json& item : value) {
+                if (d.type == SettingsKeys::VALUE_TYPE_MATRIX && item.is_array())
+                    for (const Json& inner : item) numbers.push_back(&inner);
+                else numbers.push_back(&item);
             }
-            importSensor(section, *stylus, here, true, in);
         }
+        const char* expected = d.type == SettingsKeys::VALUE_TYPE_MATRIX ? "a list of 3 rows of 3 numbers"
+                                                                        : d.components == 2 ? "a list of 2 numbers"
+                                                                                            : "a list of 3 numbers";
+        if (!value.is_array() || numbers.size() != d.components) return wrong(expected);
+        text = "(";
+        for (std::size_t i = 0; i < numbers.size(); ++i) {
+            std::string one;
+            if (!numberText(*numbers[i], one)) return wrong(expected);
+            text += (i == 0 ? "" : (d.components == 9 && i % 3 == 0) ? "; " : ", ") + one;
+        }
+        text += ")";
+        return true;
     }
-    if (const Json* glasses = Reader::member(object, "Glasses")) {
-        const std::string here = path + "/Glasses";
-        if (in.object(*glasses, here, {"exposure", "illumination", "threshold"}))
-            importSensor(section, *glasses, here, false, in);
-    }
-}
 
-void importPoint(const Json& object, const std::string& path, ControlPanelSettings::IntegerPoint& point,
-                 Reader& in) {
-    in.integer(object, path, "x", point.x);
-    in.integer(object, path, "y", point.y);
-}
+    void value(const Json& value, const std::string& key, const SettingsKeys::Description& d, const std::string& path) {
+        std::string text;
+        if (!textOf(value, d, path, text)) return;
+        named_.insert(key);
+        std::string current;
+        if (keys_.get(key.c_str(), current) && current == text) return;  // unchanged, whatever the setters take
+        pending_.push_back({key, text, path, false});
+    }
 
-void importControlPanel(ControlPanelSettings& section, const Json& object, const std::string& path, Reader& in) {
-    if (!in.object(object, path, {"Size", "Location"})) return;
-    if (const Json* size = Reader::member(object, "Size")) {
-        ControlPanelSettings::IntegerPoint point = section.getSize();
-        if (in.object(*size, path + "/Size", {"x", "y"})) {
-            importPoint(*size, path + "/Size", point, in);
-            section.setSize(point);
+    // The records of a list: each matched by its key with one of the file, or added.
+    void records(const Json& value, const std::string& list, const SettingsKeys::ListDescription& d,
+                 const std::string& path) {
+        if (!value.is_array()) return error(path, "expected a list, found " + kindOf(value));
+        if (d.readOnly) {
+            Json current = exportJson(keys_, list);
+            if (slotOf(current, list) != value)
+                outcome_.warnings.push_back({path, std::string("the library never writes these (") + d.description +
+                                                       "); left as they are"});
+            return;
+        }
+        const std::string keyPattern = std::string(d.pattern) + "[N]." + d.recordKey;
+        const SettingsKeys::Description* keyField = keys_.describe(keyPattern.c_str());
+        unsigned int count = 0;
+        keys_.getRecordCount(list.c_str(), count);
+        Records fileKeys;
+        fileKeys.keys.resize(count);
+        for (unsigned int r = 0; r < count; ++r) {
+            keys_.get(recordKey(list, r, d).c_str(), fileKeys.keys[r]);
+            fileKeys.unmatched[fileKeys.keys[r]].push_back(r);
+        }
+        std::set<unsigned int>& matched = matched_[list];
+        for (std::size_t i = 0; i < value.size(); ++i) {
+            const Json& item = value[i];
+            const std::string here = path + "/" + std::to_string(i);
+            if (!item.is_object()) {
+                error(here, "expected an object, found " + kindOf(item));
+                continue;
+            }
+            unsigned int record = 0;
+            if (!match(item, list, d, *keyField, here, fileKeys, matched, i, record)) continue;
+            matched.insert(record);
+            const std::string prefix = list + "[" + std::to_string(record) + "]";
+            named_.insert(prefix + "." + d.recordKey);
+            for (auto member = item.begin(); member != item.end(); ++member)
+                if (member.key() != d.recordKey)
+                    this->member(member.value(), prefix + "." + member.key(), here + "/" + pointerToken(member.key()));
         }
     }
-    if (const Json* location = Reader::member(object, "Location")) {
-        const std::string here = path + "/Location";
-        ControlPanelSettings::IntegerPoint point = section.getLocation();
-        if (in.object(*location, here, {"mode", "x", "y"})) {
-            ControlPanelSettings::LocationMode mode = section.getLocationMode();
-            if (in.choice(*location, here, "mode", locationModeFromName, "center, point, none", mode))
-                section.setLocationMode(mode);
-            importPoint(*location, here, point, in);
-            section.setLocation(point);
-        }
-    }
-}
 
-void importUser(UserSettings& section, const Json& object, const std::string& path, Reader& in) {
-    if (!in.object(object, path, {"ipd", "scale", "hand", "saw_tlc", "stylus_led_enabled", "stylus_motor_enabled",
-                                  "ButtonMap", "Audio"}))
-        return;
-    float real = 0;
-    bool flag = false;
-    if (in.real(object, path, "ipd", real)) section.setIpd(real);
-    if (in.real(object, path, "scale", real)) section.setDefaultWorldScale(real);
-    UserSettings::Hand hand = UserSettings::HAND_RIGHT;
-    if (in.choice(object, path, "hand", handFromName, "left, right", hand)) section.setHand(hand);
-    if (in.flag(object, path, "saw_tlc", flag)) section.setSeenTlc(flag);
-    if (in.flag(object, path, "stylus_led_enabled", flag)) section.setStylusLedEnabled(flag);
-    if (in.flag(object, path, "stylus_motor_enabled", flag)) section.setStylusMotorEnabled(flag);
-    if (const Json* map = Reader::member(object, "ButtonMap")) {
-        int buttons[3] = {0, 0, 0};
-        section.getButtonMap(buttons);
-        const std::string here = path + "/ButtonMap";
-        if (in.object(*map, here, {"first", "second", "third"})) {
-            bool present = in.integer(*map, here, "first", buttons[0]);
-            present = in.integer(*map, here, "second", buttons[1]) || present;
-            present = in.integer(*map, here, "third", buttons[2]) || present;
-            if (present) section.setButtonMap(buttons);
+    static std::string recordKey(const std::string& list, unsigned int record, const SettingsKeys::ListDescription& d) {
+        return list + "[" + std::to_string(record) + "]." + d.recordKey;
+    }
+
+    // The record of the file an item stands for: the next one with its key not yet
+    // matched; else a slot that takes its key (fixed lists) or a new record. Without a
+    // key, an item of a fixed list takes the slot at its position.
+    bool match(const Json& item, const std::string& list, const SettingsKeys::ListDescription& d,
+               const SettingsKeys::Description& keyField, const std::string& path, Records& fileKeys,
+               const std::set<unsigned int>& matched, std::size_t position, unsigned int& record) {
+        const auto key = item.find(d.recordKey);
+        if (key == item.end()) {
+            if (d.fixedSize && position < fileKeys.keys.size() && !matched.count(static_cast<unsigned int>(position))) {
+                record = static_cast<unsigned int>(position);
+                return true;
+            }
+            error(path, std::string("a record names its ") + d.recordKey + ", by which it is matched with one of the file");
+            return false;
+        }
+        std::string text;
+        if (!textOf(*key, keyField, path + "/" + pointerToken(d.recordKey), text)) return false;
+        std::deque<unsigned int>& withKey = fileKeys.unmatched[text];
+        while (!withKey.empty() && matched.count(withKey.front())) withKey.pop_front();
+        if (!withKey.empty()) {
+            record = withKey.front();
+            withKey.pop_front();
+            return true;
+        }
+        if (d.fixedSize) {
+            for (unsigned int r = 0; r < fileKeys.keys.size(); ++r) {
+                if (matched.count(r) || !keys_.set(recordKey(list, r, d).c_str(), text.c_str(), force_)) continue;
+                keys_.get(recordKey(list, r, d).c_str(), fileKeys.keys[r]);
+                record = r;
+                ++outcome_.changes;
+                return true;
+            }
+            error(path + "/" + pointerToken(d.recordKey), std::string("no slot takes it: ") + keys_.getLastErrorReason());
+            return false;
+        }
+        if (!keys_.addRecord(list.c_str(), text.c_str(), &record)) {
+            std::string reason = keys_.getLastErrorReason();
+            if (reason.compare(0, list.size() + 2, list + ": ") == 0) reason = reason.substr(list.size() + 2);
+            error(path + "/" + pointerToken(d.recordKey), reason);
+            return false;
+        }
+        fileKeys.keys.push_back(text);
+        ++outcome_.changes;
+        return true;
+    }
+
+    // Sets (or resets) every pending value; one the section refuses for now (a sensor
+    // value beside one outside its range) is tried again after the others.
+    void applyPending() {
+        while (!pending_.empty()) {
+            std::vector<Pending> refused;
+            std::vector<std::string> reasons;
+            for (const Pending& p : pending_) {
+                std::string before, after;
+                keys_.get(p.key.c_str(), before);
+                const bool done = p.reset ? keys_.reset(p.key.c_str()) : keys_.set(p.key.c_str(), p.text.c_str(), force_);
+                if (done) {
+                    keys_.get(p.key.c_str(), after);
+                    if (after != before) ++outcome_.changes;  // an equal number in other digits is none
+                    continue;
+                }
+                refused.push_back(p);
+                reasons.push_back(keys_.getLastErrorReason());
+            }
+            if (refused.size() == pending_.size()) {
+                for (std::size_t i = 0; i < refused.size(); ++i) {
+                    // The model's reason begins with the key; the path says it already.
+                    std::string reason = reasons[i];
+                    if (reason.compare(0, refused[i].key.size() + 2, refused[i].key + ": ") == 0)
+                        reason = reason.substr(refused[i].key.size() + 2);
+                    error(refused[i].path, reason);
+                }
+                return;
+            }
+            pending_.swap(refused);
         }
     }
-    if (const Json* audio = Reader::member(object, "Audio")) {
-        const std::string here = path + "/Audio";
-        if (in.object(*audio, here, {"output_device", "listening"})) {
-            std::string device;
-            if (in.text(*audio, here, "output_device", device)) section.setAudioOutputDevice(device.c_str());
-            UserSettings::ListeningConfiguration listening = UserSettings::LISTENING_CONFIGURATION_NONE;
-            if (in.choice(*audio, here, "listening", listeningFromName, "none, headphones, speakers", listening))
-                section.setListeningConfiguration(listening);
+
+    // With --replace: what the document leaves out goes back to its default, and records
+    // it leaves out go.
+    void removeWhatIsNotNamed() {
+        std::vector<std::string> lists = listsOf(keys_, "");
+        std::vector<std::string> removed;  // the records to remove
+        for (const std::string& list : lists) {
+            const SettingsKeys::ListDescription* d = keys_.describeList(list.c_str());
+            unsigned int count = 0;
+            if (!d || d->readOnly || d->fixedSize || !keys_.getRecordCount(list.c_str(), count)) continue;
+            for (unsigned int r = 0; r < count; ++r)
+                if (!matched_[list].count(r)) removed.push_back(list + "[" + std::to_string(r) + "]");
+        }
+        const auto goes = [&](const std::string& key) {
+            for (const std::string& record : removed)
+                if (isWithin(key, record)) return true;
+            return false;
+        };
+        for (const std::string& key : keys_.getKeys()) {
+            const SettingsKeys::Description* d = keys_.describe(key.c_str());
+            if (named_.count(key) || goes(key) || !d || d->readOnly) continue;
+            std::string current;
+            keys_.get(key.c_str(), current);
+            if (current != d->defaultValue) pending_.push_back({key, "", pointerOf(key), true});
+        }
+        applyPending();
+        if (!outcome_.errors.empty()) return;
+        // Deepest lists first and, within a list, the last record first: every index stays
+        // valid until its record goes.
+        const auto depth = [](const std::string& key) { return std::count(key.begin(), key.end(), '['); };
+        const auto index = [](const std::string& key) { return std::stoul(key.substr(key.rfind('[') + 1)); };
+        std::sort(removed.begin(), removed.end(), [&](const std::string& a, const std::string& b) {
+            if (depth(a) != depth(b)) return depth(a) > depth(b);
+            const std::string listA = a.substr(0, a.rfind('[')), listB = b.substr(0, b.rfind('['));
+            return listA != listB ? listA < listB : index(a) > index(b);
+        });
+        for (const std::string& record : removed) {
+            if (!keys_.removeRecord(record.c_str())) return error(pointerOf(record), keys_.getLastErrorReason());
+            ++outcome_.changes;
         }
     }
-}
+
+    SettingsKeys& keys_;
+    bool replace_;
+    bool force_;
+    ImportOutcome& outcome_;
+    std::vector<Pending> pending_;
+    std::set<std::string> named_;
+    std::map<std::string, std::set<unsigned int>> matched_;
+};
 
 }  // namespace
 
-void importJson(Session& session, const Json& document, std::vector<JsonProblem>& errors,
-                std::vector<JsonProblem>& warnings) {
-    Reader in(errors, warnings);
-    if (!in.object(document, "", {"version", "log_dir", "calibration_file", "Hardware", "Software", "User"})) return;
-    importRoot(session, document, in);
-    if (const Json* hardware = Reader::member(document, "Hardware")) {
-        if (in.object(*hardware, "/Hardware", {"Calibration", "Displays", "DisplayTervoxEdids", "Tracker"})) {
-            if (const Json* part = Reader::member(*hardware, "Calibration"))
-                importCalibration(session.calibration(), *part, "/Hardware/Calibration", in);
-            if (const Json* part = Reader::member(*hardware, "Displays"))
-                importDisplays(session.display(), *part, "/Hardware/Displays", in);
-            if (const Json* part = Reader::member(*hardware, "DisplayTervoxEdids"))
-                importEdids(session, *part, "/Hardware/DisplayTervoxEdids", in);
-            if (const Json* part = Reader::member(*hardware, "Tracker"))
-                importTracker(session.tracker(), *part, "/Hardware/Tracker", in);
-        }
-    }
-    if (const Json* software = Reader::member(document, "Software")) {
-        if (in.object(*software, "/Software", {"ControlPanel"})) {
-            if (const Json* part = Reader::member(*software, "ControlPanel"))
-                importControlPanel(session.controlPanel(), *part, "/Software/ControlPanel", in);
-        }
-    }
-    if (const Json* user = Reader::member(document, "User")) importUser(session.user(), *user, "/User", in);
+ImportOutcome importJson(SettingsKeys& keys, const Json& document, bool replace, bool force) {
+    ImportOutcome outcome;
+    Importer(keys, replace, force, outcome).run(document);
+    return outcome;
 }
 
 }  // namespace tool

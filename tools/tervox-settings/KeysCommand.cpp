@@ -1,37 +1,64 @@
-// keys: every key that set changes, with its type and the values it allows.
+// keys: every key the settings have, as patterns, with its type, unit and values.
 #include <algorithm>
 #include <cstdio>
 
 #include "Commands.h"
-#include "KeyTable.h"
+#include "Json.h"
+#include "JsonKeys.h"
+#include "Listing.h"
 #include "Report.h"
 
 namespace tool {
 
 namespace {
 
-int runKeys() {
-    std::size_t keyWidth = 3, typeWidth = 4;
-    for (const Key& key : allKeys()) {
-        keyWidth = std::max(keyWidth, key.name.size());
-        typeWidth = std::max(typeWidth, key.type.size());
+struct KeysOptions {
+    std::string prefix;
+    bool json = false;
+};
+
+int runKeys(const KeysOptions& options) {
+    std::vector<const SettingsKeys::Description*> shown;
+    for (unsigned int i = 0; i < SettingsKeys::getDescriptionCount(); ++i) {
+        const SettingsKeys::Description& d = SettingsKeys::getDescription(i);
+        if (isWithin(d.pattern, options.prefix)) shown.push_back(&d);
     }
-    std::printf("%s  %s  %s\n", padded("KEY", keyWidth).c_str(), padded("TYPE", typeWidth).c_str(), "VALUES");
-    for (const Key& key : allKeys())
-        std::printf("%s  %s  %s\n", padded(key.name, keyWidth).c_str(), padded(key.type, typeWidth).c_str(),
-                    key.allowed.c_str());
-    std::printf("\nThe lists (display.display[N], display.edid[N], tracker.default.TYPE and\n"
-                "tracker.device[N] with its plugin[N] and target[N]) are printed by show and\n"
-                "get, and changed with import.\n");
+    if (shown.empty()) {
+        printError("", "no key below " + options.prefix + " (tervox-settings keys lists them all)");
+        return EXIT_USAGE;
+    }
+    if (options.json) {
+        Json out = Json::array();
+        for (const SettingsKeys::Description* d : shown)
+            out.push_back({{"key", d->pattern}, {"type", typeName(d->type)}, {"unit", d->unit}, {"allowed", d->allowed}});
+        std::printf("%s\n", dumpJson(out).c_str());
+        return EXIT_OK;
+    }
+    std::size_t keyWidth = 3, typeWidth = 4, unitWidth = 4;
+    for (const SettingsKeys::Description* d : shown) {
+        keyWidth = std::max(keyWidth, std::string(d->pattern).size());
+        typeWidth = std::max(typeWidth, std::string(typeName(d->type)).size());
+        unitWidth = std::max(unitWidth, std::string(d->unit).size());
+    }
+    std::printf("%s  %s  %s  %s\n", padded("KEY", keyWidth).c_str(), padded("TYPE", typeWidth).c_str(),
+                padded("UNIT", unitWidth).c_str(), "VALUES");
+    for (const SettingsKeys::Description* d : shown)
+        std::printf("%s  %s  %s  %s%s\n", padded(d->pattern, keyWidth).c_str(), padded(typeName(d->type), typeWidth).c_str(),
+                    padded(d->unit, unitWidth).c_str(), d->allowed, d->readOnly ? " (read-only)" : "");
+    std::printf("\n[N] stands for the index of a record: display.display[0], tracker.device[1].target[0].\n"
+                "`tervox-settings describe KEY` says more about a key.\n");
     return EXIT_OK;
 }
 
 }  // namespace
 
 Command addKeysCommand(CLI::App& app, const GlobalOptions&) {
-    CLI::App* command = app.add_subcommand("keys", "List the keys that set changes");
-    command->footer(wrapped("Lists every key that `set` changes, with its type and the values it allows. Writes nothing."));
-    return {command, [] { return runKeys(); }};
+    auto options = std::make_shared<KeysOptions>();
+    CLI::App* command = app.add_subcommand("keys", "List every key, with its type, unit and values");
+    command->footer(wrapped("Lists every key the settings have - the root values, the sections' values and every field of the list records, [N] standing for a record's index - with its type, unit and the values set takes. PREFIX limits it to a section or group. Writes nothing."));
+    command->add_option("PREFIX", options->prefix, "Only the keys below this one, e.g. user");
+    command->add_flag("--json", options->json, "Print the keys as JSON");
+    return {command, [options] { return runKeys(*options); }};
 }
 
 }  // namespace tool

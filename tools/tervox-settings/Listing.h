@@ -1,32 +1,31 @@
-// Every value of the settings as the library reads it, flattened into dotted keys that
-// follow the file ("user.hand", "display.display[0].name"), grouped by section. `show`
-// prints it, `get` looks a key up in it.
+// Values for people: "key = value" lines grouped by section and aligned per record,
+// texts in quotes, as show prints them; the names of the model's types.
 #ifndef TERVOX_TOOL_LISTING_H
 #define TERVOX_TOOL_LISTING_H
 
 #include <string>
 #include <vector>
 
-#include "Session.h"
+#include <tervox/SettingsKeys.h>
 
 namespace tool {
 
-struct Entry {
-    std::string key;
-    std::string value;  // the bare value: a text as it stands, numbers in their shortest form
-    bool isText = false;
-};
+using tervox::internal::SettingsKeys;
 
-struct Group {
-    std::string name;   // "settings", "calibration", "controlpanel", ...
-    std::string title;  // where it lives in the file
-    std::vector<Entry> entries;
-};
+// The value of `key` as show prints it: a text in double quotes with escapes for quotes,
+// backslashes, control characters and bytes that are not UTF-8 ("\x93"); any other value
+// as get prints it.
+std::string shownValue(SettingsKeys& keys, const std::string& key);
 
-std::vector<Group> listValues(Session& session);
+// Prints the keys' values in groups, one per section ("# user: Settings/User"), each
+// record of a list aligned on its own.
+void printValues(SettingsKeys& keys, const std::vector<std::string>& list);
 
-// The entry of `key`, or null.
-const Entry* findEntry(const std::vector<Group>& groups, const std::string& key);
+// "bool", "int", "float", "text", "choice", "vector", "matrix".
+const char* typeName(SettingsKeys::ValueType type);
+
+// The section a key belongs to: its first name ("user"), or "settings" for a root value.
+std::string sectionOf(const std::string& key);
 
 }  // namespace tool
 

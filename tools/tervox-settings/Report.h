@@ -22,15 +22,23 @@ void printNote(const std::string& text);  // "tervox-settings: TEXT", on stderr
 
 using Line = std::pair<std::string, std::string>;  // key, value
 
-// Prints "key = value" lines with the signs aligned; very long keys are not padded to.
-// Keys are coloured when colour is on (see Colour.h).
-void printAligned(std::FILE* out, const std::vector<Line>& lines);
+// Prints "key = value" lines (or another separator) with the signs aligned; very long
+// keys are not padded to. Keys are coloured when colour is on (see Colour.h).
+void printAligned(std::FILE* out, const std::vector<Line>& lines, const char* separator = " = ");
 
 // `text` broken into lines of at most `width` characters at blanks (for --help).
 std::string wrapped(const std::string& text, std::size_t width = 78);
 
 // Pads `text` with blanks to `width` characters.
 std::string padded(const std::string& text, std::size_t width);
+
+// The command named on the command line when it is none of `names` (the first word that
+// is not an option or the path of --file); empty otherwise.
+std::string unknownCommand(int argc, char** argv, const std::vector<std::string>& names);
+
+// The name nearest `word` when it is probably what was meant (a letter or two off, two
+// letters swapped); empty otherwise.
+std::string nearestName(const std::string& word, const std::vector<std::string>& names);
 
 }  // namespace tool
 

@@ -1,9 +1,12 @@
 #include "Session.h"
 
 #include <filesystem>
+#include <random>
 #include <system_error>
 
 #include <tinyxml.h>
+
+#include <tervox/SettingsError.h>
 
 namespace tool {
 
@@ -55,7 +58,61 @@ const Location* hostLocation(const std::vector<Location>& locations, bool explic
 }
 
 Session::Session() = default;
-Session::~Session() = default;
+
+Session::~Session() {
+    keys_.reset();
+    settings_.reset();
+    if (!copyFolder_.empty()) {
+        std::error_code error;
+        std::filesystem::remove_all(copyFolder_, error);
+    }
+}
+
+std::unique_ptr<Session> Session::openCopy(const std::optional<std::string>& file, Failure& failure) {
+    std::unique_ptr<Session> found = openExistingForReading(file, failure);
+    if (!found) return nullptr;
+    std::error_code error;
+    const std::filesystem::path base = std::filesystem::temp_directory_path(error);
+    std::filesystem::path folder;
+    std::random_device random;
+    for (unsigned int attempt = 0; attempt < 100 && folder.empty() && !error; ++attempt) {
+        const std::filesystem::path candidate = base / ("tervox-settings-" + std::to_string(random()));
+        if (std::filesystem::create_directory(candidate, error)) folder = candidate;
+    }
+    const std::filesystem::path copy = folder / "Settings.xml";
+    if (folder.empty() || !std::filesystem::copy_file(found->path(), copy, error)) {
+        failure = {found->path(), "cannot copy the file to a temporary folder to try the change: " + error.message()};
+        if (!folder.empty()) std::filesystem::remove_all(folder, error);
+        return nullptr;
+    }
+    // The copy is the tool's own to write, whatever the file's mode.
+    std::filesystem::permissions(copy, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::add, error);
+    std::unique_ptr<Session> session(new Session());
+    session->copyFolder_ = folder.string();
+    // Only a copy that loads is opened: a failed load would walk on to the other locations.
+    session->open(new Settings(copy.string().c_str()));
+    if (!Settings::isLoadableFile(copy.string().c_str()) || !session->settings_->load()) {
+        failure = {found->path(), "the file changed while it was being read"};
+        return nullptr;
+    }
+    session->hasFile_ = true;
+    session->path_ = found->path();
+    session->source_ = found->source();
+    return session;
+}
+
+std::unique_ptr<Session> Session::reopenCopy() {
+    if (copyFolder_.empty()) return nullptr;
+    std::unique_ptr<Session> session(new Session());
+    const std::string copy = (std::filesystem::path(copyFolder_) / "Settings.xml").string();
+    session->open(new Settings(copy.c_str()));
+    if (!Settings::isLoadableFile(copy.c_str()) || !session->settings_->load()) return nullptr;
+    session->hasFile_ = true;
+    session->path_ = path_;
+    session->source_ = source_;
+    return session;
+}
 
 std::unique_ptr<Session> Session::openForReading(const std::optional<std::string>& file,
                                                  Failure& failure) {
@@ -73,22 +130,15 @@ std::unique_ptr<Session> Session::openForReading(const std::optional<std::string
         const std::vector<Location> locations = scanLocations(std::nullopt);
         const Location* found = hostLocation(locations, false);
         if (!found) {
-            // What a host sees when there is no file: every section's defaults.
-            session->settings_.reset(new Settings(false));
-            session->blank_.reset(new TiXmlDocument());
-            TiXmlDocument* blank = session->blank_.get();
-            session->ownSections_[SettingsBase::TYPE_CALIBRATION].reset(new CalibrationSettings(blank));
-            session->ownSections_[SettingsBase::TYPE_CONTROL_PANEL].reset(new ControlPanelSettings(blank));
-            session->ownSections_[SettingsBase::TYPE_DISPLAY].reset(new DisplaySettings(blank));
-            session->ownSections_[SettingsBase::TYPE_TRACKER].reset(new TrackerSettings(blank));
-            session->ownSections_[SettingsBase::TYPE_USER].reset(new UserSettings(blank));
+            // What a host sees when there is no file: every value's default.
+            session->open(new Settings(false));
             return session;
         }
         path = found->path;
         session->source_ = found->source;
     }
     // A file that loads at the first location tried is read and nothing is written.
-    session->settings_.reset(new Settings(path.c_str()));
+    session->open(new Settings(path.c_str()));
     if (!session->settings_->load() || session->settings_->getSource() != Settings::SOURCE_EXPLICIT_PATH) {
         failure = {path, "the file changed while it was being read"};
         return nullptr;
@@ -108,11 +158,12 @@ std::unique_ptr<Session> Session::openForWriting(const std::optional<std::string
         return nullptr;
     }
     std::unique_ptr<Session> session(new Session());
-    session->settings_.reset(new Settings(false));
+    session->open(new Settings(false));
     if (!session->settings_->load()) {
         const char* user = session->settings_->getFilePath(Settings::SOURCE_USER_PROFILE);
+        const std::string why = session->settings_->getLastError().getText();
         failure = {user ? user : found->path,
-                   "cannot copy the settings file to the user location"};
+                   "cannot copy the settings file to the user location" + (why.empty() ? "" : ": " + why)};
         return nullptr;
     }
     session->hasFile_ = true;
@@ -123,10 +174,32 @@ std::unique_ptr<Session> Session::openForWriting(const std::optional<std::string
 
 std::unique_ptr<Session> Session::createNew(const std::string& path) {
     std::unique_ptr<Session> session(new Session());
-    session->settings_.reset(new Settings(path.c_str()));
+    session->open(new Settings(path.c_str()));
     session->path_ = path;
     session->source_ = Settings::SOURCE_EXPLICIT_PATH;
     return session;
+}
+
+void Session::open(Settings* settings) {
+    keys_.reset();
+    settings_.reset(settings);
+    keys_.reset(new SettingsKeys(*settings_));
+}
+
+bool Session::saveEverything(Failure& failure) {
+    const SettingsBase::Type sections[] = {SettingsBase::TYPE_CALIBRATION, SettingsBase::TYPE_CONTROL_PANEL,
+                                           SettingsBase::TYPE_DISPLAY, SettingsBase::TYPE_TRACKER,
+                                           SettingsBase::TYPE_USER};
+    SettingsBase* failed = settings_->save() ? nullptr : settings_.get();
+    for (const SettingsBase::Type type : sections) {
+        if (failed) break;
+        SettingsBase* section = settings_->getSettings(type);
+        if (!section || !section->save()) failed = section ? section : settings_.get();
+    }
+    if (!failed) return true;
+    const std::string why = failed->getLastError().getText();
+    failure = {documentPath(), why.empty() ? "cannot write the file" : "cannot write the file: " + why};
+    return false;
 }
 
 std::string Session::documentPath() const {
@@ -134,27 +207,6 @@ std::string Session::documentPath() const {
     const char* path = settings_->getFilePath(settings_->getSource());
     return path ? path : "";
 }
-
-SettingsBase& Session::section(SettingsBase::Type type) {
-    if (ownSections_[type]) return *ownSections_[type];
-    // The document exists whenever the session holds a file (or after createNew's first
-    // save), so the library always hands out the section.
-    return *settings_->getSettings(type);
-}
-
-CalibrationSettings& Session::calibration() {
-    return static_cast<CalibrationSettings&>(section(SettingsBase::TYPE_CALIBRATION));
-}
-ControlPanelSettings& Session::controlPanel() {
-    return static_cast<ControlPanelSettings&>(section(SettingsBase::TYPE_CONTROL_PANEL));
-}
-DisplaySettings& Session::display() {
-    return static_cast<DisplaySettings&>(section(SettingsBase::TYPE_DISPLAY));
-}
-TrackerSettings& Session::tracker() {
-    return static_cast<TrackerSettings&>(section(SettingsBase::TYPE_TRACKER));
-}
-UserSettings& Session::user() { return static_cast<UserSettings&>(section(SettingsBase::TYPE_USER)); }
 
 std::unique_ptr<Session> Session::openExistingForReading(const std::optional<std::string>& file,
                                                          Failure& failure) {

@@ -11,24 +11,16 @@
 #include <string>
 #include <vector>
 
-#include <tervox/CalibrationSettings.h>
-#include <tervox/ControlPanelSettings.h>
-#include <tervox/DisplaySettings.h>
 #include <tervox/Settings.h>
-#include <tervox/TrackerSettings.h>
-#include <tervox/UserSettings.h>
+#include <tervox/SettingsKeys.h>
 
 class TiXmlDocument;
 
 namespace tool {
 
-using tervox::internal::CalibrationSettings;
-using tervox::internal::ControlPanelSettings;
-using tervox::internal::DisplaySettings;
 using tervox::internal::Settings;
 using tervox::internal::SettingsBase;
-using tervox::internal::TrackerSettings;
-using tervox::internal::UserSettings;
+using tervox::internal::SettingsKeys;
 
 // What went wrong, for the one line on stderr: the file concerned (may be empty) and why.
 struct Failure {
@@ -74,8 +66,20 @@ public:
     static std::unique_ptr<Session> openForWriting(const std::optional<std::string>& file,
                                                    Failure& failure);
 
-    // A new document at `path` holding only the root values' defaults; nothing written.
+    // A copy of the file openExistingForReading finds, in a temporary folder of its own
+    // that goes with the session: changes to it may be saved and read back, to see what
+    // the file would hold, while the file itself stays as it is. path() is the file's.
+    static std::unique_ptr<Session> openCopy(const std::optional<std::string>& file, Failure& failure);
+
+    // The settings as a new session reads them from the saved copy (openCopy's), or null.
+    std::unique_ptr<Session> reopenCopy();
+
+    // A new document at `path` holding only the defaults; nothing written until a save.
     static std::unique_ptr<Session> createNew(const std::string& path);
+
+    // Writes every section and the root values through the library's saves (a new file
+    // of defaults). False, with `failure` saying why, when a save fails.
+    bool saveEverything(Failure& failure);
 
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
@@ -88,39 +92,22 @@ public:
     Settings::Source source() const { return source_; }
 
     Settings& settings() { return *settings_; }
-    SettingsBase& section(SettingsBase::Type type);
-    CalibrationSettings& calibration();
-    ControlPanelSettings& controlPanel();
-    DisplaySettings& display();
-    TrackerSettings& tracker();
-    UserSettings& user();
+    // Every value of the settings by its key.
+    SettingsKeys& keys() { return *keys_; }
     // The parsed file (null for a session holding only the defaults).
     TiXmlDocument* document() { return hasFile_ ? settings_->getDocument() : nullptr; }
-
-    // Writes a section, or the root values, through the library's save().
-    bool save(SettingsBase::Type type) { return saved(section(type)); }
-    bool saveRoot() { return saved(*settings_); }
-
-    // Why the last failed save failed, as the library says it ("cannot be written:
-    // read-only"), without the file's path.
-    const std::string& saveFailure() const { return saveFailure_; }
 
 private:
     Session();
 
-    bool saved(SettingsBase& part) {
-        if (part.save()) return true;
-        saveFailure_ = part.getLastError().getText();
-        return false;
-    }
+    void open(Settings* settings);
 
     std::unique_ptr<Settings> settings_;
-    std::unique_ptr<TiXmlDocument> blank_;                 // for a session of defaults
-    std::unique_ptr<SettingsBase> ownSections_[5];         // for a session of defaults
+    std::unique_ptr<SettingsKeys> keys_;
+    std::string copyFolder_;  // openCopy's folder, removed with the session
     bool hasFile_ = false;
     std::string path_;
     Settings::Source source_ = Settings::SOURCE_USER_PROFILE;
-    std::string saveFailure_;
 };
 
 }  // namespace tool

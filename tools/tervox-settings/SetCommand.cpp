@@ -1,8 +1,5 @@
 // set: one value through its section's setter and that section's save().
-#include <cstdio>
-
-#include "Commands.h"
-#include "KeyTable.h"
+#include "Change.h"
 #include "Report.h"
 
 namespace tool {
@@ -12,46 +9,28 @@ namespace {
 struct SetOptions {
     std::string key;
     std::string value;
+    std::vector<std::string> more;  // further KEY VALUE pairs
+    std::vector<std::string> pairs;  // all of them
+    bool force = false;
 };
 
-bool saveKey(Session& session, const Key& key) { return key.root ? session.saveRoot() : session.save(key.section); }
-
-int runSet(const GlobalOptions& global, const SetOptions& options) {
-    const Key* key = findKey(options.key);
-    if (!key) {
-        printError("", options.key + " is not a key that set changes (tervox-settings keys lists them; "
-                                     "lists are changed with import)");
+int runSet(const GlobalOptions& global, SetOptions options) {
+    if (options.more.size() % 2 != 0) {
+        printError("", options.more.back() + " has no value (set takes KEY VALUE pairs)");
         return EXIT_USAGE;
     }
-    // The value is tried on a session that writes nothing, so that a refused value leaves
-    // every file as it was, also the copy a host's walk might make.
-    Failure failure;
-    std::unique_ptr<Session> trial = Session::openExistingForReading(global.file, failure);
-    if (!trial) {
-        printError(failure);
-        return EXIT_FAILED;
-    }
-    std::string why;
-    if (!key->set(*trial, options.value, why)) {
-        printError(trial->path(), key->name + ": " + why + "; nothing written");
-        return EXIT_FAILED;
-    }
-    trial.reset();
-
-    std::unique_ptr<Session> session = Session::openForWriting(global.file, failure);
-    if (!session) {
-        printError(failure);
-        return EXIT_FAILED;
-    }
-    if (!key->set(*session, options.value, why)) {  // the file changed in between
-        printError(session->path(), key->name + ": " + why + "; nothing written");
-        return EXIT_FAILED;
-    }
-    if (!saveKey(*session, *key)) {
-        printError(session->documentPath(), session->saveFailure());
-        return EXIT_FAILED;
-    }
-    return EXIT_OK;
+    options.pairs.insert(options.pairs.end(), {options.key, options.value});
+    options.pairs.insert(options.pairs.end(), options.more.begin(), options.more.end());
+    for (std::size_t i = 0; i < options.pairs.size(); i += 2)
+        if (!isKnownKey(options.pairs[i])) return EXIT_USAGE;
+    return applyChange(global, [&](Session& session, bool) {
+        for (std::size_t i = 0; i < options.pairs.size(); i += 2) {
+            if (session.keys().set(options.pairs[i].c_str(), options.pairs[i + 1].c_str(), options.force)) continue;
+            refused(session);
+            return false;
+        }
+        return true;
+    });
 }
 
 }  // namespace
@@ -59,9 +38,11 @@ int runSet(const GlobalOptions& global, const SetOptions& options) {
 Command addSetCommand(CLI::App& app, const GlobalOptions& global) {
     auto options = std::make_shared<SetOptions>();
     CLI::App* command = app.add_subcommand("set", "Change one value and save its section");
-    command->footer(wrapped("Changes one value through the library's setter and saves its section. A value the library refuses (a sensor value out of range, an unknown name, text where a number belongs) is an error, and nothing is written. `tervox-settings keys` lists the keys and their values. Without --file the file is the one a host loads, and the change is saved where a host saves it. A value that begins with a dash follows --: set user.audio.output_device -- -x. A key that set does not know is a usage error (exit code 2)."));
+    command->footer(wrapped("Changes a value through the library's setter and saves its section (several KEY VALUE pairs are set together and saved once); a field of a list record changes in place (display.display[1].offset \"(0.6, 0, -0.1)\"), every other value kept. VALUE is in the form show prints. Refused, with the reason and nothing written: a value of another type, one outside the allowed values (`describe KEY` lists them), a number the file's six-decimal form would read back as another, a text with a character XML 1.0 forbids, and - unless --force - a value outside the plausible range. Without --file the file is the one a host loads, and the change is saved where a host saves it. A change the file would not hold as it was made is refused too (a default target is saved only with both its names: set tracker.default.head.name Glasses tracker.default.head.device_name Camera). A value that begins with a dash follows --: set user.audio.output_device -- -x. A key the tool does not know is a usage error (exit code 2)."));
     command->add_option("KEY", options->key, "The key, e.g. user.hand")->required();
     command->add_option("VALUE", options->value, "The new value, e.g. left")->required();
+    command->add_option("MORE", options->more, "Further KEY VALUE pairs, set together");
+    command->add_flag("--force", options->force, "Store a value outside the plausible range");
     return {command, [&global, options] { return runSet(global, *options); }};
 }
 

@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "Commands.h"
+#include "Json.h"
 #include "Report.h"
 #include "Session.h"
 
@@ -19,9 +20,26 @@ const char* stateOf(const Location& location) {
     return "unreadable";
 }
 
-int runWhere(const GlobalOptions& global) {
+int printJson(const std::vector<Location>& locations, const Location* host) {
+    Json out = Json::object();
+    Json list = Json::array();
+    for (const Location& location : locations) {
+        Json item = {{"location", sourceName(location.source)}, {"state", stateOf(location)}};
+        item["path"] = location.path.empty() ? Json() : Json(location.path);
+        if (location.exists && !location.loads) item["reason"] = location.reason;
+        list.push_back(item);
+    }
+    out["locations"] = list;
+    out["loads"] = host ? Json(host->path) : Json();
+    out["loads_location"] = host ? Json(sourceName(host->source)) : Json();
+    std::printf("%s\n", dumpJson(out).c_str());
+    return EXIT_OK;
+}
+
+int runWhere(const GlobalOptions& global, bool json) {
     const std::vector<Location> locations = scanLocations(global.file);
     const Location* host = hostLocation(locations, global.file.has_value());
+    if (json) return printJson(locations, host);
     std::printf("Locations, in the order a host tries them:\n");
     for (const Location& location : locations) {
         const char* mark = &location == host ? "*" : " ";
@@ -47,7 +65,9 @@ int runWhere(const GlobalOptions& global) {
 Command addWhereCommand(CLI::App& app, const GlobalOptions& global) {
     CLI::App* command = app.add_subcommand("where", "Where the settings file is, and which one loads");
     command->footer(wrapped("Lists the four locations of the settings file in the order a host tries them (the --file path first), whether a file exists and loads at each, and which one a host loads (marked *). Writes nothing."));
-    return {command, [&global] { return runWhere(global); }};
+    auto json = std::make_shared<bool>(false);
+    command->add_flag("--json", *json, "Print the locations as JSON");
+    return {command, [&global, json] { return runWhere(global, *json); }};
 }
 
 }  // namespace tool

@@ -24,6 +24,8 @@ int main(int argc, char** argv) {
     app.set_version_flag("--version", std::string("tervox-settings ") + TERVOX_TOOL_VERSION);
     app.require_subcommand(1);
     app.fallthrough();  // --file may also follow the command
+    // A value such as "/var/log/tervox/" is a value on every platform, not a Windows option.
+    app.allow_windows_style_options(false);
 
     std::string file;
     CLI::Option* fileOption =
@@ -31,11 +33,14 @@ int main(int argc, char** argv) {
 
     tool::GlobalOptions global;
     const std::vector<tool::Command> commands = {
-        tool::addWhereCommand(app, global),  tool::addShowCommand(app, global),
-        tool::addGetCommand(app, global),    tool::addSetCommand(app, global),
-        tool::addKeysCommand(app, global),   tool::addImportCommand(app, global),
-        tool::addCheckCommand(app, global),  tool::addInitCommand(app, global),
-        tool::addDrawCommand(app, global),   tool::addDiffCommand(app, global),
+        tool::addWhereCommand(app, global),    tool::addShowCommand(app, global),
+        tool::addGetCommand(app, global),      tool::addSetCommand(app, global),
+        tool::addResetCommand(app, global),    tool::addAddCommand(app, global),
+        tool::addRemoveCommand(app, global),   tool::addDescribeCommand(app, global),
+        tool::addKeysCommand(app, global),     tool::addImportCommand(app, global),
+        tool::addCheckCommand(app, global),    tool::addInitCommand(app, global),
+        tool::addDrawCommand(app, global),     tool::addDiffCommand(app, global),
+        tool::addWatchCommand(app, global),
     };
     const std::string commandFooter =
         "\n\nThe tool's option --file PATH names the settings file to use; it may come\n"
@@ -60,6 +65,16 @@ int main(int argc, char** argv) {
         }
         std::fputs(script.c_str(), stdout);
         return tool::EXIT_OK;
+    }
+
+    std::vector<std::string> names;
+    for (const tool::Command& command : commands) names.push_back(command.app->get_name());
+    const std::string unknown = tool::unknownCommand(argc, argv, names);
+    if (!unknown.empty()) {
+        const std::string meant = tool::nearestName(unknown, names);
+        tool::printError("", "unknown command " + unknown + (meant.empty() ? "" : " (did you mean " + meant + "?)") +
+                                 "; tervox-settings --help lists the commands");
+        return tool::EXIT_USAGE;
     }
 
     try {

@@ -1,0 +1,66 @@
+// Arbitrary bytes as a JSON document imported into the sample settings, through the
+// tool's import: it never aborts, and afterwards the settings' own JSON export holds
+// (JsonCheck.h). An input of odd length is imported with --replace.
+//
+// The settings lie in a file of their own below /dev/shm (or /tmp), with the location
+// variables pointing below a regular file, so that nothing else can be read or written.
+#include <tervox/Settings.h>
+#include <tervox/SettingsKeys.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include "Json.h"
+#include "JsonCheck.h"
+
+namespace {
+
+struct Workspace {
+    std::string file;
+    std::string sample;
+
+    Workspace() {
+        struct stat st;
+        std::string pattern = (::stat("/dev/shm", &st) == 0 && S_ISDIR(st.st_mode) ? "/dev/shm" : "/tmp");
+        pattern += "/tervox-fuzz-import-XXXXXX";
+        if (!::mkdtemp(&pattern[0])) std::abort();
+        file = pattern + "/Settings.xml";
+        const std::string blocked = pattern + "/blocked";
+        std::ofstream(blocked).flush();
+        for (const char* name : {"UserProfile", "AllUsersProfile", "TERVOX_HOME", "XDG_CONFIG_HOME",
+                                 "XDG_CONFIG_DIRS", "HOME"})
+            ::setenv(name, (blocked + "/" + name).c_str(), 1);
+        std::ifstream in(TERVOX_FUZZ_SAMPLE, std::ios::binary);
+        std::ostringstream bytes;
+        bytes << in.rdbuf();
+        sample = bytes.str();
+        if (sample.empty()) std::abort();
+    }
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+    static const Workspace workspace;
+    std::ofstream(workspace.file, std::ios::binary | std::ios::trunc) << workspace.sample;
+    tervox::internal::Settings settings(workspace.file.c_str());
+    if (!settings.load()) std::abort();
+    tervox::internal::SettingsKeys keys(settings);
+    tool::Json document;
+    tool::JsonProblem problem;
+    if (!tool::parseJson(std::string(reinterpret_cast<const char*>(data), size), document, problem)) return 0;
+    tool::importJson(keys, document, size % 2 == 1, false);
+    const std::string found = tervox::fuzz::checkJsonExport(keys);
+    if (!found.empty()) {
+        std::fprintf(stderr, "%s\n", found.c_str());
+        std::abort();
+    }
+    return 0;
+}

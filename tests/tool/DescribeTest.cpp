@@ -1,0 +1,47 @@
+// describe: what a key is.
+#include <nlohmann/json.hpp>
+
+#include "ToolTest.h"
+
+namespace tervox {
+namespace test {
+
+using Describe = ToolTest;
+
+TEST_F(Describe, NamesTypeUnitDefaultRangesAndWhereTheFileHoldsIt) {
+    const ToolResult result = runTool({"describe", "user.ipd"});
+    ASSERT_EQ(result.code, 0) << result.err;
+    EXPECT_EQ(result.out,
+              "user.ipd\n"
+              "    The user's interpupillary distance\n"
+              "    type:        float\n"
+              "    unit:        m\n"
+              "    default:     0.06\n"
+              "    allowed:     any number\n"
+              "    plausible:   0.04 to 0.08 m\n"
+              "    in the file: Settings/User, attribute ipd\n"
+              "    saved by:    the user section\n");
+    const std::string file = place("full.xml", root + "/full.xml");
+    const ToolResult concrete = onFile(file, {"describe", "--json", "tracker.device[0].rotation"});
+    ASSERT_EQ(concrete.code, 0) << concrete.err;
+    const nlohmann::json json = nlohmann::json::parse(concrete.out);
+    EXPECT_EQ(json["key"], "tracker.device[N].rotation");
+    EXPECT_EQ(json["type"], "matrix");
+    EXPECT_EQ(json["components"], 9);
+    EXPECT_EQ(json["plausible"], nlohmann::json({-1.0, 1.0}));
+    EXPECT_EQ(json["default"], "(1, 0, 0; 0, 1, 0; 0, 0, 1)");
+    EXPECT_EQ(json["element"], "Settings/Hardware/Tracker/Devices/Device[N]/Rotation");
+
+    const ToolResult sensor = runTool({"describe", "calibration.stylus.exposure"});
+    EXPECT_NE(sensor.out.find("    allowed:     1 to 480\n"), std::string::npos) << sensor.out;
+    const ToolResult list = runTool({"describe", "display.display"});
+    EXPECT_NE(list.out.find("matched by their id"), std::string::npos) << list.out;
+    const ToolResult group = runTool({"describe", "user.audio"});
+    EXPECT_NE(group.out.find("user.audio: a group of 2 values\n"), std::string::npos) << group.out;
+    const ToolResult unknown = runTool({"describe", "user.ipdd"});
+    EXPECT_EQ(unknown.code, 2);
+    EXPECT_NE(unknown.err.find("did you mean user.ipd?"), std::string::npos) << unknown.err;
+}
+
+}  // namespace test
+}  // namespace tervox
