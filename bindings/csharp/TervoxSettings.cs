@@ -168,6 +168,8 @@ namespace Tervox
         // IOException when it cannot be read.
         public Settings(string path)
         {
+            if (path != null && path.IndexOf('\0') >= 0)
+                throw new ArgumentException("the path holds a NUL character", "path");
             IntPtr opened = NativeMethods.tvx_settings_open(path);
             if (opened == IntPtr.Zero) throw new OutOfMemoryException("the settings cannot be opened: out of memory");
             int code = NativeMethods.tvx_settings_last_error(opened);
@@ -308,11 +310,14 @@ namespace Tervox
             }
         }
 
-        // Reads the file again. Throws ArgumentException while there are unsaved changes:
-        // Save() them first (it merges them into the file as it is now).
+        // Reads the file again. Throws InvalidOperationException while there are unsaved
+        // changes: Save() them first (it merges them into the file as it is now).
         public void Reload()
         {
-            Check(NativeMethods.tvx_settings_reload(Handle));
+            int code = NativeMethods.tvx_settings_reload(Handle);
+            if (code == NativeMethods.ErrorRefused)
+                throw new InvalidOperationException(FromUtf8(NativeMethods.tvx_settings_error(handle)));
+            Check(code);
         }
 
         // How long a save waits for another program to release the file (5000 ms unless
@@ -332,7 +337,7 @@ namespace Tervox
         public string[] KeysBelow(string prefix)
         {
             UIntPtr count;
-            Check(NativeMethods.tvx_settings_key_count(Handle, prefix == null ? null : Utf8(prefix), out count));
+            Check(NativeMethods.tvx_settings_key_count(Handle, prefix == null ? null : Utf8(prefix, "prefix"), out count));
             var keys = new string[(int)count];
             for (int i = 0; i < keys.Length; ++i) {
                 UIntPtr index = (UIntPtr)i;
@@ -382,7 +387,7 @@ namespace Tervox
         public int AddRecord(string list, string keyValue)
         {
             UIntPtr index;
-            Check(NativeMethods.tvx_settings_add_record(Handle, Key(list), keyValue == null ? null : Utf8(keyValue), out index));
+            Check(NativeMethods.tvx_settings_add_record(Handle, Key(list), keyValue == null ? null : Utf8(keyValue, "keyValue"), out index));
             return (int)index;
         }
 
@@ -443,18 +448,29 @@ namespace Tervox
         private static byte[] Key(string key)
         {
             if (key == null) throw new ArgumentNullException("key");
-            return Utf8(key);
+            return Utf8(key, "key");
         }
 
         private static byte[] Value(string value)
         {
             if (value == null) throw new ArgumentNullException("value");
-            return Utf8(value);
+            return Utf8(value, "value");
         }
 
-        private static byte[] Utf8(string text)
+        // Texts go to the library NUL-terminated: one holding a NUL would be cut short
+        // there, and one that is not valid UTF-16 (a lone surrogate) has no UTF-8 form, so
+        // both are refused rather than passed on changed.
+        private static readonly Encoding StrictUtf8 = new UTF8Encoding(false, true);
+
+        private static byte[] Utf8(string text, string parameter)
         {
-            return Encoding.UTF8.GetBytes(text + "\0");
+            if (text.IndexOf('\0') >= 0)
+                throw new ArgumentException("the text holds a NUL character, which no key or value holds", parameter);
+            try {
+                return StrictUtf8.GetBytes(text + "\0");
+            } catch (EncoderFallbackException e) {
+                throw new ArgumentException("the text is not valid UTF-16: " + e.Message, parameter);
+            }
         }
 
         private static string FromUtf8(IntPtr text)

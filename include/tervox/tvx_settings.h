@@ -152,7 +152,8 @@ TVX_SETTINGS_API int tvx_settings_get(tvx_settings* settings, const char* key, c
  * float's shortest form (0.06, not 0.0599999986); get_floats takes float, vector and
  * matrix keys and fills the key's components (1, 2, 3 or 9) into `values`, which has room
  * for `count`: TVX_ERROR_BUFFER_TOO_SMALL when count is smaller, with the number needed
- * in tvx_settings_needed_size(). */
+ * in tvx_settings_needed_size(). `values` may be NULL when `count` is 0, to ask for the
+ * number alone (as tvx_settings_get asks for a size). */
 TVX_SETTINGS_API int tvx_settings_get_bool(tvx_settings* settings, const char* key, int* value);
 TVX_SETTINGS_API int tvx_settings_get_int(tvx_settings* settings, const char* key, int* value);
 TVX_SETTINGS_API int tvx_settings_get_double(tvx_settings* settings, const char* key, double* value);

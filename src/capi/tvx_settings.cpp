@@ -300,7 +300,7 @@ int tvx_settings_get_double(tvx_settings* settings, const char* key, double* val
 int tvx_settings_get_floats(tvx_settings* settings, const char* key, float* values, size_t count) {
     return guarded(settings, [&](tvx_settings& s) {
         if (!key) return s.missing("key");
-        if (!values) return s.missing("values");
+        if (!values && count) return s.missing("values");
         const SettingsKeys::Description* description = s.keys->describe(key);
         if (!description) return s.fromKeys();
         std::vector<float> read(description->components);

@@ -101,6 +101,9 @@ public static class SettingsTest
             Throws<ArgumentNullException>(() => s.Set("user.hand", (string)null), "null value");
             Throws<ArgumentNullException>(() => s.Set("user.ipd", (float[])null), "null floats");
             Throws<ArgumentException>(() => s.AddRecord("display.display", "2"), "a display id in use");
+            Throws<ArgumentException>(() => s.Set("user.audio.output_device", "a\0b"), "a NUL in a value");
+            Throws<ArgumentException>(() => s.Get("user.ipd\0x"), "a NUL in a key");
+            Throws<ArgumentException>(() => s.Set("user.audio.output_device", "a\ud800"), "a lone surrogate");
             Check(!s.IsChanged, "nothing changed");
             s.Save();
         }
@@ -114,6 +117,7 @@ public static class SettingsTest
         File.WriteAllText(broken, "<Settings><User");
         Throws<IOException>(() => new Tervox.Settings(broken), "a broken file");
         Check(File.ReadAllText(broken) == "<Settings><User", "the broken file kept");
+        Throws<ArgumentException>(() => new Tervox.Settings(path + "\0x"), "a NUL in the path");
 
         var disposed = new Tervox.Settings(path);
         disposed.Dispose();
@@ -148,7 +152,7 @@ public static class SettingsTest
             }
             Check(mine.HasFileChanged, "changed by another");
             mine.Set("calibration.stylus.exposure", 9);
-            Throws<ArgumentException>(() => mine.Reload(), "a reload over unsaved changes");
+            Throws<InvalidOperationException>(() => mine.Reload(), "a reload over unsaved changes");
             mine.Save();
             mine.Reload();
             Check(mine.Get("user.hand") == "left" && mine.GetInt("calibration.stylus.exposure") == 9, "reloaded");

@@ -203,6 +203,8 @@ static void test_errors(void) {
     CHECK_RESULT(s, tvx_settings_get_floats(s, "display.display[1].offset", floats, 2), TVX_ERROR_BUFFER_TOO_SMALL);
     CHECK(tvx_settings_needed_size(s) == 3);
     CHECK(floats[0] == 7);
+    CHECK_RESULT(s, tvx_settings_get_floats(s, "tracker.device[0].rotation", NULL, 0), TVX_ERROR_BUFFER_TOO_SMALL);
+    CHECK(tvx_settings_needed_size(s) == 9);
 
     /* NULL arguments. */
     CHECK_RESULT(s, tvx_settings_get(s, NULL, buffer, sizeof buffer), TVX_ERROR_INVALID_ARGUMENT);

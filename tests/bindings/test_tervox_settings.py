@@ -93,6 +93,12 @@ def test_changes_reach_the_file(sample):
     ("user.ipd", float("nan"), ValueError),
     ("user.ipd", 1e-9, ValueError),
     ("user.audio.output_device", "a\x01b", ValueError),
+    ("user.audio.output_device", "a\x00b", ValueError),
+    ("user.hand", "left\x00", ValueError),
+    ("user.audio.output_device", "\ud800", ValueError),
+    ("user.ipd", 10 ** 400, ValueError),
+    ("display.display[1].offset", (10 ** 400, 0, 0), ValueError),
+    ("user.ipd\x00x", 0.064, KeyError),
     (None, 1, TypeError),
     (3, 1, TypeError),
 ])
@@ -119,6 +125,15 @@ def test_unknown_keys_raise_key_error(sample):
         with pytest.raises(KeyError):
             s.keys("nosuch")
         assert s.get("nosuch", 7) == 7
+        with pytest.raises(KeyError):
+            s["user.ipd\x00x"]
+        with pytest.raises(KeyError):
+            s.keys("user\x00x")
+
+
+def test_a_path_with_a_nul_opens_nothing(sample):
+    with pytest.raises(ValueError, match="NUL"):
+        Settings(str(sample) + "\x00x")
 
 
 def test_describe(sample):
@@ -187,6 +202,18 @@ def test_a_save_that_cannot_write(sample):
         s.save()
     with Settings(sample) as s:
         assert s["user.hand"] == "left"
+
+
+@pytest.mark.skipif(os.name == "nt", reason="file modes")
+def test_a_read_only_file_is_not_replaced(sample):
+    before = sample.read_bytes()
+    sample.chmod(0o444)
+    with Settings(sample) as s:
+        s["user.hand"] = "left"
+        with pytest.raises(OSError, match="read-only"):
+            s.save()
+        assert s.changed
+    assert sample.read_bytes() == before and sample.stat().st_mode & 0o777 == 0o444
 
 
 def test_changed_meanwhile(sample):

@@ -1,4 +1,4 @@
-// Colour in show, check and diff: on a terminal only, never with NO_COLOR set or on a
+// Colour in show, check, diff and watch: on a terminal only, never with NO_COLOR set or on a
 // dumb terminal, and the words and their places the same as in plain output.
 #include "ToolTest.h"
 
@@ -48,6 +48,24 @@ TEST_F(Colour, OnATerminalOnlyAndNeverWithNoColourOrADumbTerminal) {
         }
         ScopedEnv dumb("TERM", "dumb");
         EXPECT_EQ(runToolOnTerminal(command).out, plain.out) << name << " TERM=dumb";
+    }
+}
+
+TEST_F(Colour, WatchColoursEachChangeOnATerminalOnly) {
+    const std::string file = place("full.xml", root + "/full.xml");
+    ScopedEnv term("TERM", "xterm-256color");
+    ScopedEnv noColour("NO_COLOR", std::nullopt);
+    const std::string plain = "user.ipd: 0.065 -> 0.07\n";
+    for (const bool coloured : {true, false}) {
+        putFile(file, readFile(fixture("full.xml")));
+        std::optional<ScopedEnv> off;
+        if (!coloured) off.emplace("NO_COLOR", "1");
+        const ToolResult watched = runToolOnTerminalUntil(
+            {"--file", file, "watch"}, "watching",
+            [&] { EXPECT_EQ(runTool({"--file", file, "set", "user.ipd", "0.07"}).code, 0); }, "0.07");
+        EXPECT_EQ(watched.code, 0) << watched.err;
+        EXPECT_EQ(watched.out.find(ESCAPE) != std::string::npos, coloured) << watched.out;
+        EXPECT_EQ(withoutColour(watched.out), plain);
     }
 }
 

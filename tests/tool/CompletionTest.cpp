@@ -99,6 +99,11 @@ TEST_F(Completion, BashCompletesCommandsOptionsKeysAndValues) {
         {{"tervox-settings", "set", "user.saw_tlc", ""}, {"true", "false"}},
         {{"tervox-settings", "set", "tracker.device[1].target[0].type", "P"}, {"PRIMARY"}},
         {{"tervox-settings", "set", "user.ipd", ""}, {}},
+        // Further pairs: a key, then that key's values.
+        {{"tervox-settings", "set", "user.ipd", "0.07", "user.h"}, {"user.hand"}},
+        {{"tervox-settings", "set", "user.ipd", "0.07", "user.hand", ""}, choicesOf("user.hand")},
+        {{"tervox-settings", "set", "user.ipd", "0.07", "user.hand", "left", "user.saw"}, {"user.saw_tlc"}},
+        {{"tervox-settings", "set", "user.ipd", "0.07", "user.hand", "left", "user.saw_tlc", "t"}, {"true"}},
     };
     for (const auto& row : cases) {
         std::string line;
@@ -120,6 +125,30 @@ TEST_F(Completion, ZshCompletesTheSameKeysAndValues) {
     EXPECT_EQ(zshOffers("_tervox_settings_value_matches", "tracker.device[1].target[0].type"),
               choicesOf("tracker.device[N].target[N].type"));
     EXPECT_EQ(zshOffers("_tervox_settings_value_matches", "user.saw_tlc"), (Words{"true", "false"}));
+
+    // set's further pairs: zsh hands the function the command's arguments as `words`, the
+    // cursor's word at CURRENT. compadd exists only inside completion, so a stand-in
+    // prints what it is given.
+    const std::string compadd = "compadd() { [[ $1 == -S ]] && shift 2; [[ $1 == -- ]] && shift; print -rl -- \"$@\"; }; ";
+    struct Pair {
+        const char* words;  // the arguments of set, up to the cursor's word
+        int current;
+        const char* prefix;
+        Words offered;
+    };
+    for (const Pair& pair : std::vector<Pair>{{"user.ipd 0.07 user.h", 3, "user.h", {"user.hand"}},
+                                              {"user.ipd 0.07 user.hand ''", 4, "", choicesOf("user.hand")},
+                                              {"user.ipd 0.07 user.hand left user.saw", 5, "user.saw", {"user.saw_tlc"}}}) {
+        const ToolResult result = runProgram(
+            {TERVOX_ZSH, "-f", "-c",
+             "compdef() { :; }; source " + quoted(ZSH_SCRIPT) + " && " + compadd + "words=(" + pair.words +
+                 ") CURRENT=" + std::to_string(pair.current) + " PREFIX=" + quoted(pair.prefix) +
+                 "; _tervox_settings_pair"});
+        Words offered;
+        for (const std::string& line : lines(result.out))
+            if (!line.empty()) offered.insert(line);  // a compadd given nothing prints a blank line
+        EXPECT_EQ(offered, pair.offered) << pair.words << ": " << result.err;
+    }
 }
 
 }  // namespace test

@@ -34,6 +34,11 @@ TEST_F(Describe, NamesTypeUnitDefaultRangesAndWhereTheFileHoldsIt) {
 
     const ToolResult sensor = runTool({"describe", "calibration.stylus.exposure"});
     EXPECT_NE(sensor.out.find("    allowed:     1 to 480\n"), std::string::npos) << sensor.out;
+    // A text's default as show prints it: in quotes, escapes and all.
+    const ToolResult text = runTool({"describe", "tracker.default.head.name"});
+    EXPECT_NE(text.out.find("    default:     \"\"\n"), std::string::npos) << text.out;
+    const ToolResult folder = runTool({"describe", "log_dir"});
+    EXPECT_NE(folder.out.find("    default:     \"c:\\\\Tervox\\\\logs\\\\\"\n"), std::string::npos) << folder.out;
     const ToolResult list = runTool({"describe", "display.display"});
     EXPECT_NE(list.out.find("matched by their id"), std::string::npos) << list.out;
     const ToolResult group = runTool({"describe", "user.audio"});

@@ -20,7 +20,10 @@ execute_process(COMMAND ${CMAKE_COMMAND} -E env MANWIDTH=80 ${MAN} --warnings -E
 if(NOT result EQUAL 0 OR NOT warnings STREQUAL "")
   message(FATAL_ERROR "man reads the page with warnings:\n${warnings}")
 endif()
-foreach(part "SYNOPSIS" "COMMANDS" "   draw" "   show" "EXIT STATUS" "NO_COLOR")
+# Each command's line marks what may be left out: [PREFIX], and [MORE...] for pairs after
+# the first.
+foreach(part "SYNOPSIS" "COMMANDS" "   draw" "   show" "EXIT STATUS" "NO_COLOR"
+             "show [PREFIX] [--json]" "set KEY VALUE [MORE...] [--force]" "add LIST [KEY]" "diff A B [--json]")
   string(FIND "${page}" "${part}" at)
   if(at EQUAL -1)
     message(FATAL_ERROR "the manual page lacks \"${part}\":\n${page}")

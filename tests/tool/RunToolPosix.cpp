@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -32,9 +33,13 @@ ToolResult runTool(const std::vector<std::string>& args, const std::string& inpu
 
 namespace {
 
+// Told what the child printed so far, each time it prints more, with its process id.
+using OutputSeen = std::function<void(const ToolResult& sofar, pid_t pid)>;
+
 // Runs `words` with `input` on its standard input; its standard output goes to the
 // terminal `terminal` (the two ends of a pseudo-terminal) when given, else to a pipe.
-ToolResult run(std::vector<std::string> words, const std::string& input, const int* terminal) {
+ToolResult run(std::vector<std::string> words, const std::string& input, const int* terminal,
+               const OutputSeen& seen = nullptr) {
     ToolResult result;
     int in[2], out[2], err[2];
     if (::pipe(in) != 0 || ::pipe(out) != 0 || ::pipe(err) != 0) return result;
@@ -102,6 +107,7 @@ ToolResult run(std::vector<std::string> words, const std::string& input, const i
             std::string& target = fds[i].fd == outFd ? result.out : result.err;
             if (n > 0) {
                 target.append(buffer, static_cast<std::size_t>(n));
+                if (seen) seen(result, pid);
             } else {
                 ::close(fds[i].fd);
                 (fds[i].fd == outFd ? outFd : errFd) = -1;
@@ -122,7 +128,9 @@ ToolResult runProgram(std::vector<std::string> words, const std::string& input) 
     return run(std::move(words), input, nullptr);
 }
 
-ToolResult runToolOnTerminal(const std::vector<std::string>& args) {
+namespace {
+
+ToolResult onTerminal(const std::vector<std::string>& args, const OutputSeen& seen) {
     std::vector<std::string> words = {TERVOX_TOOL_PATH};
     words.insert(words.end(), args.begin(), args.end());
     int terminal[2] = {::posix_openpt(O_RDWR | O_NOCTTY), -1};
@@ -131,13 +139,32 @@ ToolResult runToolOnTerminal(const std::vector<std::string>& args) {
         if (terminal[0] >= 0) ::close(terminal[0]);
         return {};
     }
-    ToolResult result = run(words, "", terminal);
+    ToolResult result = run(words, "", terminal, seen);
     // The terminal turns each line end into CR LF.
     std::string out;
     for (const char c : result.out)
         if (c != '\r') out += c;
     result.out = out;
     return result;
+}
+
+}  // namespace
+
+ToolResult runToolOnTerminal(const std::vector<std::string>& args) { return onTerminal(args, nullptr); }
+
+ToolResult runToolOnTerminalUntil(const std::vector<std::string>& args, const std::string& ready,
+                                  const std::function<void()>& act, const std::string& done) {
+    bool acted = false, interrupted = false;
+    return onTerminal(args, [&](const ToolResult& sofar, pid_t pid) {
+        if (!acted && sofar.err.find(ready) != std::string::npos) {
+            acted = true;
+            act();
+        }
+        if (acted && !interrupted && sofar.out.find(done) != std::string::npos) {
+            interrupted = true;
+            ::kill(pid, SIGINT);
+        }
+    });
 }
 
 }  // namespace test

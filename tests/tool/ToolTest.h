@@ -3,6 +3,7 @@
 #ifndef TERVOX_TESTS_TOOL_TOOLTEST_H
 #define TERVOX_TESTS_TOOL_TOOLTEST_H
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -27,6 +28,12 @@ ToolResult runProgram(std::vector<std::string> words, const std::string& input =
 // Runs the tool with its standard output on a terminal (a pseudo-terminal); POSIX only.
 // Carriage returns the terminal adds are taken out of the output.
 ToolResult runToolOnTerminal(const std::vector<std::string>& args);
+
+// The same for a command that runs until interrupted: once its standard error holds
+// `ready`, calls `act`; once its standard output holds `done` (colour sequences and all),
+// interrupts it (SIGINT) and returns what it printed.
+ToolResult runToolOnTerminalUntil(const std::vector<std::string>& args, const std::string& ready,
+                                  const std::function<void()>& act, const std::string& done);
 
 // Every file and folder below `folder`, by path, with the bytes of each file.
 std::map<std::string, std::string> snapshot(const std::string& folder);

@@ -10,7 +10,7 @@ TEST_F(Usage, HelpOnTheToolAndOnEveryCommandExitsZero) {
     const ToolResult top = runTool({"--help"});
     EXPECT_EQ(top.code, 0);
     for (const char* command : {"where", "show", "get", "set", "reset", "add", "remove", "describe", "keys", "import",
-                                "check", "init", "draw", "diff"}) {
+                                "check", "init", "draw", "diff", "watch"}) {
         EXPECT_NE(top.out.find(command), std::string::npos) << command;
         const ToolResult help = runTool({command, "--help"});
         EXPECT_EQ(help.code, 0) << command;
@@ -58,11 +58,17 @@ TEST_F(Usage, AnUnknownCommandOrKeyGetsWhatWasProbablyMeant) {
         {{"set", "user.ipdd", "0.06"}, "unknown key user.ipdd (did you mean user.ipd?)"},
         {{"set", "display.display[3].ofset", "(0, 0, 0)"}, "(did you mean display.display[3].offset?)"},
         {{"reset", "calibraton"}, "(did you mean calibration?)"},
+        {{"dif", "a.xml", "b.xml"}, "unknown command dif (did you mean diff?)"},
+        {{}, "a command is needed; tervox-settings --help lists the commands"},
+        {{"--file", "given.xml"}, "a command is needed"},
+        // An option the tool does not know is named, not the word after it.
+        {{"--fil", "given.xml", "show"}, "--fil"},
     };
     for (const Row& row : rows) {
         const ToolResult result = runTool(row.args);
-        EXPECT_EQ(result.code, 2) << row.args[0];
+        EXPECT_EQ(result.code, 2) << (row.args.empty() ? "(none)" : row.args[0]);
         EXPECT_NE(result.err.find(row.said), std::string::npos) << result.err;
+        EXPECT_EQ(result.err.find("unknown command given.xml"), std::string::npos) << result.err;
     }
 }
 

@@ -11,10 +11,11 @@ using tervox::internal::SettingsKeys;
 // What a command's positional argument holds, by its name in the help: a key of the
 // settings (also a list, record or group), the value of the key before it, or a file. A
 // KEY after a LIST is the key a new record gets (an id, a name), not a key of the
-// settings.
+// settings; the repeated argument after a VALUE holds more KEY VALUE pairs ("pairs").
 const char* argumentKind(const CLI::Option* option, const CLI::Option* before) {
     const std::string name = option->get_name();
     if (name == "KEY" && before && before->get_name() == "LIST") return "other";
+    if (before && before->get_name() == "VALUE" && option->get_items_expected_max() > 1) return "pairs";
     if (name == "KEY" || name == "PREFIX" || name == "LIST" || name == "RECORD") return "key";
     if (name == "VALUE") return "value";
     if (name == "FILE" || option->get_type_name() == "FILE" || option->get_type_name() == "PATH") return "file";
@@ -212,7 +213,12 @@ _tervox_settings() {
     return
   fi
   local -a kinds=(${_tervox_settings_arguments[$command]})
-  case ${kinds[position]} in
+  local kind=${kinds[position]}
+  # After the first pair, KEY VALUE in turn; a value's key is the word before it.
+  if [[ ${kinds[-1]} == pairs ]] && ((position >= ${#kinds[@]} - 1)); then
+    if (((position - ${#kinds[@]} + 1) % 2 == 0)); then kind=key; else kind=value; key=$prev; fi
+  fi
+  case $kind in
     key)
       mapfile -t COMPREPLY < <(_tervox_settings_key_matches "$cur")
       # A key that stops at a list's bracket waits for its index: no blank after it.
@@ -249,6 +255,8 @@ std::string zshSpec(const CLI::Option* option) {
 
 std::string zshArgument(const CLI::Option* argument, const CLI::Option* before, std::size_t position) {
     const std::string kind = argumentKind(argument, before);
+    // The rest of the line, its words counted from 1.
+    if (kind == "pairs") return singleQuoted("*::" + plainDescription(argument->get_description()) + ":_tervox_settings_pair");
     const std::string action = kind == "key" ? "_tervox_settings_key" : kind == "value" ? "_tervox_settings_value"
                                : kind == "file" ? "_files" : " ";
     return singleQuoted(std::to_string(position) + ":" + plainDescription(argument->get_description()) + ":" + action);
@@ -271,8 +279,15 @@ _tervox_settings_key() {
   compadd -- "${whole[@]}"
 }
 
+# The values of the key $1, or of the command's first argument.
 _tervox_settings_value() {
-  compadd -- ${(f)"$(_tervox_settings_value_matches "${(Q)words[2]}")"}
+  compadd -- ${(f)"$(_tervox_settings_value_matches "${(Q)${1:-$words[2]}}")"}
+}
+
+# A word of the pairs after the first: a key, or the value of the key before it (`words`
+# holds the command's arguments, the first pair at 1 and 2).
+_tervox_settings_pair() {
+  if ((CURRENT % 2)); then _tervox_settings_key; else _tervox_settings_value "$words[CURRENT-1]"; fi
 }
 
 _tervox-settings() {

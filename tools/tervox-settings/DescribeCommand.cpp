@@ -26,7 +26,8 @@ std::string withUnit(const std::string& text, const char* unit) { return *unit ?
 
 Json describeJson(const SettingsKeys::Description& d) {
     Json out = {{"key", d.pattern},     {"type", typeName(d.type)},     {"unit", d.unit},
-                {"default", d.defaultValue}, {"allowed", d.allowed},    {"description", d.description},
+                // In the form show prints and set takes: a text in quotes, so that the empty one shows.
+        {"default", d.type == SettingsKeys::VALUE_TYPE_TEXT ? SettingsKeys::quote(d.defaultValue) : d.defaultValue}, {"allowed", d.allowed},    {"description", d.description},
                 {"element", d.element}, {"attributes", d.attributes}, {"read_only", d.readOnly},
                 {"section", sectionOf(d.pattern)}};
     if (d.type == SettingsKeys::VALUE_TYPE_VECTOR || d.type == SettingsKeys::VALUE_TYPE_MATRIX)
@@ -52,7 +53,8 @@ void printValue(const SettingsKeys::Description& d, const std::string& key) {
     std::vector<Line> lines = {
         {"type", typeName(d.type) + (d.components > 1 ? " of " + std::to_string(d.components) + " numbers" : std::string())},
         {"unit", *d.unit ? d.unit : "none fixed"},
-        {"default", d.defaultValue},
+        // In the form show prints and set takes: a text in quotes, so that the empty one shows.
+        {"default", d.type == SettingsKeys::VALUE_TYPE_TEXT ? SettingsKeys::quote(d.defaultValue) : d.defaultValue},
         {"allowed", d.allowed},
     };
     if (d.hasPlausibleRange)

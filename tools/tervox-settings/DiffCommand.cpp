@@ -80,9 +80,7 @@ void printHuman(Sides sides, const DiffOptions& options, const std::vector<Diffe
                 paint("+++ " + options.b, Paint::HEADING).c_str());
     for (const Difference& d : differences) {
         if (d.kind == Difference::CHANGED)
-            std::printf("%s: %s -> %s\n", paint(d.key, Paint::KEY).c_str(),
-                        paint(shownValue(sides.a, d.keyA), Paint::OLD).c_str(),
-                        paint(shownValue(sides.b, d.keyB), Paint::NEW).c_str());
+            std::printf("%s\n", changeLine(d.key, shownValue(sides.a, d.keyA), shownValue(sides.b, d.keyB)).c_str());
         else if (d.kind == Difference::REMOVED)
             printRecord(sides.a, d, '-', Paint::OLD);
         else if (d.kind == Difference::ADDED)

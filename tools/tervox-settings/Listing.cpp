@@ -70,6 +70,10 @@ std::string shownValue(SettingsKeys& keys, const std::string& key) {
     return d && d->type == SettingsKeys::VALUE_TYPE_TEXT ? SettingsKeys::quote(value.c_str()) : value;
 }
 
+std::string changeLine(const std::string& key, const std::string& old, const std::string& now) {
+    return paint(key, Paint::KEY) + ": " + paint(old, Paint::OLD) + " -> " + paint(now, Paint::NEW);
+}
+
 std::string sectionOf(const std::string& key) {
     const std::size_t end = key.find_first_of(".[");
     return end == std::string::npos ? "settings" : key.substr(0, end);

@@ -17,6 +17,10 @@ using tervox::internal::SettingsKeys;
 // as get prints it.
 std::string shownValue(SettingsKeys& keys, const std::string& key);
 
+// "key: old -> new", the line of one changed value that diff and watch print, in the
+// colours of a key, an old and a new value when colour is on.
+std::string changeLine(const std::string& key, const std::string& old, const std::string& now);
+
 // Prints the keys' values in groups, one per section ("# user: Settings/User"), each
 // record of a list aligned on its own.
 void printValues(SettingsKeys& keys, const std::vector<std::string>& list);

@@ -57,12 +57,17 @@ std::string optionWords(const CLI::Option* option, bool shortest) {
     return words;
 }
 
+// The command's line: what is required bare, what may be left out in brackets, and what
+// may come several times followed by "...": "show [PREFIX] [--json]", "set KEY VALUE
+// [MORE...] [--force]".
 std::string synopsis(const CLI::App& command) {
     std::string line = "\\fBtervox\\-settings\\fR [\\fB\\-\\-file\\fR \\fIPATH\\fR] \\fB" + roff(command.get_name()) + "\\fR";
     for (const CLI::Option* option : command.get_options()) {
         if (!listed(option) || option->get_name() == "--help") continue;
-        const bool required = option->get_required() || option->get_positional();
-        line += " " + std::string(required ? "" : "[") + optionWords(option, true) + (required ? "" : "]");
+        const bool required = option->get_required();
+        const bool repeated = option->get_positional() && option->get_items_expected_max() > 1;
+        line += " " + std::string(required ? "" : "[") + optionWords(option, true) + (repeated ? "..." : "") +
+                (required ? "" : "]");
     }
     return line;
 }

@@ -51,6 +51,15 @@ std::string padded(const std::string& text, std::size_t width) {
     return text.size() >= width ? text : text + std::string(width - text.size(), ' ');
 }
 
+namespace {
+
+// An option of the tool itself, before the command: --help, --version, --file=PATH.
+bool isToolOption(const std::string& word) {
+    return word == "-h" || word == "--help" || word == "--version" || word.compare(0, 7, "--file=") == 0;
+}
+
+}  // namespace
+
 std::string unknownCommand(int argc, char** argv, const std::vector<std::string>& names) {
     for (int i = 1; i < argc; ++i) {
         const std::string word = argv[i];
@@ -58,37 +67,15 @@ std::string unknownCommand(int argc, char** argv, const std::vector<std::string>
             ++i;
             continue;
         }
+        // An option the tool does not know, before any command, is CLI11's to name: the
+        // word after it may be its value.
+        if (!word.empty() && word[0] == '-' && !isToolOption(word)) return "";
         if (word.empty() || word[0] == '-') continue;
         for (const std::string& name : names)
             if (word == name) return "";
         return word;
     }
     return "";
-}
-
-std::string nearestName(const std::string& word, const std::vector<std::string>& names) {
-    std::string best;
-    std::size_t bestDistance = 3;  // farther than two edits is no longer a slip
-    for (const std::string& name : names) {
-        // The optimal string alignment distance, one row at a time.
-        std::vector<std::size_t> before(name.size() + 1), previous(name.size() + 1), row(name.size() + 1);
-        for (std::size_t j = 0; j <= name.size(); ++j) previous[j] = j;
-        for (std::size_t i = 1; i <= word.size(); ++i) {
-            row[0] = i;
-            for (std::size_t j = 1; j <= name.size(); ++j) {
-                row[j] = std::min({previous[j] + 1, row[j - 1] + 1, previous[j - 1] + (word[i - 1] == name[j - 1] ? 0 : 1)});
-                if (i > 1 && j > 1 && word[i - 1] == name[j - 2] && word[i - 2] == name[j - 1])
-                    row[j] = std::min(row[j], before[j - 2] + 1);
-            }
-            before.swap(previous);
-            previous.swap(row);
-        }
-        if (previous[name.size()] < bestDistance) {
-            bestDistance = previous[name.size()];
-            best = name;
-        }
-    }
-    return best;
 }
 
 void printAligned(std::FILE* out, const std::vector<Line>& lines, const char* separator) {

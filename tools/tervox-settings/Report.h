@@ -33,12 +33,9 @@ std::string wrapped(const std::string& text, std::size_t width = 78);
 std::string padded(const std::string& text, std::size_t width);
 
 // The command named on the command line when it is none of `names` (the first word that
-// is not an option or the path of --file); empty otherwise.
+// is not an option or the path of --file); empty otherwise, and empty when an option the
+// tool does not know comes first.
 std::string unknownCommand(int argc, char** argv, const std::vector<std::string>& names);
-
-// The name nearest `word` when it is probably what was meant (a letter or two off, two
-// letters swapped); empty otherwise.
-std::string nearestName(const std::string& word, const std::vector<std::string>& names);
 
 }  // namespace tool
 

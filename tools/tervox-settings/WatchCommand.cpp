@@ -52,8 +52,9 @@ void printChange(bool json, const std::string& key, SettingsKeys& before, const 
                            {"new", keyAfter.empty() ? Json() : valueJson(after, keyAfter)}};
         std::printf("%s\n", line.dump(-1, ' ', false, Json::error_handler_t::replace).c_str());
     } else {
-        std::printf("%s: %s -> %s\n", key.c_str(), keyBefore.empty() ? "(none)" : shownValue(before, keyBefore).c_str(),
-                    keyAfter.empty() ? "(none)" : shownValue(after, keyAfter).c_str());
+        std::printf("%s\n", changeLine(key, keyBefore.empty() ? "(none)" : shownValue(before, keyBefore),
+                                       keyAfter.empty() ? "(none)" : shownValue(after, keyAfter))
+                                .c_str());
     }
 }
 
@@ -81,7 +82,7 @@ void printDifferences(bool json, SettingsKeys& before, SettingsKeys& after, cons
                 const Json line = {{"key", d.key}, {"old", d.orderA}, {"new", d.orderB}};
                 std::printf("%s\n", line.dump(-1, ' ', false, Json::error_handler_t::replace).c_str());
             } else {
-                std::printf("%s: %s -> %s\n", d.key.c_str(), old.c_str(), now.c_str());
+                std::printf("%s\n", changeLine(d.key, old, now).c_str());
             }
             break;
         }

@@ -10,6 +10,7 @@
 #include "Completion.h"
 #include "ManualPage.h"
 #include "Report.h"
+#include "keys/Suggest.h"
 
 #ifndef TERVOX_TOOL_VERSION
 #define TERVOX_TOOL_VERSION "unknown"
@@ -71,7 +72,7 @@ int main(int argc, char** argv) {
     for (const tool::Command& command : commands) names.push_back(command.app->get_name());
     const std::string unknown = tool::unknownCommand(argc, argv, names);
     if (!unknown.empty()) {
-        const std::string meant = tool::nearestName(unknown, names);
+        const std::string meant = tervox::internal::keys::nearest(unknown, names);
         tool::printError("", "unknown command " + unknown + (meant.empty() ? "" : " (did you mean " + meant + "?)") +
                                  "; tervox-settings --help lists the commands");
         return tool::EXIT_USAGE;
@@ -80,6 +81,10 @@ int main(int argc, char** argv) {
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& error) {
+        if (dynamic_cast<const CLI::RequiredError*>(&error) && app.get_subcommands().empty()) {
+            tool::printError("", "a command is needed; tervox-settings --help lists the commands");
+            return tool::EXIT_USAGE;
+        }
         const int code = app.exit(error);
         return code == 0 ? tool::EXIT_OK : tool::EXIT_USAGE;
     }

@@ -174,9 +174,19 @@ for _name, _result, _arguments in [
 
 
 def _encode(text, what="key"):
+    """The bytes the C functions take for `text`: UTF-8, bytes that were not UTF-8 in the
+    file (surrogate escapes) as they were. A text the C functions cannot take whole (a NUL
+    would end it early, a lone surrogate has no bytes) is refused: for a value as a
+    RefusedValueError, for a key, list or record as an UnknownKeyError."""
     if not isinstance(text, str):
         raise WrongTypeError("%s must be a str, not %s" % (what, type(text).__name__), _INVALID)
-    return text.encode("utf-8", "surrogateescape")
+    refused = (RefusedValueError, _REFUSED) if what in ("value", "key_value") else (UnknownKeyError, _UNKNOWN)
+    if "\0" in text:
+        raise refused[0]("%s %r holds the character U+0000, which no key or value holds" % (what, text), refused[1])
+    try:
+        return text.encode("utf-8", "surrogateescape")
+    except UnicodeEncodeError as error:
+        raise refused[0]("%s %r cannot be written as UTF-8: %s" % (what, text, error.reason), refused[1])
 
 
 def _decode(raw):
@@ -201,6 +211,8 @@ class Settings:
     def __init__(self, path=None):
         self._handle = None
         raw = None if path is None else os.fsencode(path)
+        if raw is not None and b"\0" in raw:
+            raise ValueError("tervox_settings: the path %r holds a NUL character" % (path,))
         handle = _lib.tvx_settings_open(raw)
         if not handle:
             raise MemoryError("tervox_settings: out of memory")
@@ -295,7 +307,10 @@ class Settings:
         for a float). Raises WrongTypeError, RefusedValueError or ImplausibleValueError
         (unless `force`) with nothing changed."""
         description = self.describe(key)
-        text = self._text_form(key, description, value)
+        try:
+            text = self._text_form(key, description, value)
+        except OverflowError:
+            raise RefusedValueError("%s: %r is outside the range of a 32-bit float" % (key, value), _REFUSED) from None
         raw = _encode(key)
         if force or description.type not in ("bool", "int", "float"):
             self.set_text(key, text, force)
