@@ -239,7 +239,7 @@ bool parseDocument(TiXmlDocument& document, std::string& text, const std::string
 }
 
 bool saveDocument(const TiXmlDocument& document, const std::string& path, SettingsError* error,
-                  platform::SharedVersion* written) {
+                  platform::SharedVersion* written, const platform::ReplaceTarget* seen) {
     const std::string foreign = foreignRoot(document);
     if (!foreign.empty()) {
         if (error) *error = SettingsError(SettingsError::CAUSE_NOT_SETTINGS, path, "not written: " + foreign);
@@ -248,7 +248,7 @@ bool saveDocument(const TiXmlDocument& document, const std::string& path, Settin
     const platform::Status status = platform::replaceFile(path, [&document](platform::FileOutput& output) {
         FileSink sink(output);
         return printDocument(document, sink);
-    }, written);
+    }, written, seen);
     if (error) *error = writeError(status, path);
     return status.ok();
 }

@@ -42,9 +42,11 @@ bool parseDocument(TiXmlDocument& document, std::string& text, const std::string
 // Writes `document` to `path` with exactly the bytes TinyXML's SaveFile(FILE*) prints,
 // atomically (see platform::replaceFile). True when the file was written; false leaves
 // the old file as it was, and `error` (when not null) says why; on success it is cleared.
-// With `written`, the version written is kept there.
+// With `written`, the version written is kept there. `seen`: what is at `path`, as the
+// caller holding the write lock just looked (see platform::replaceFile).
 bool saveDocument(const TiXmlDocument& document, const std::string& path,
-                  SettingsError* error = nullptr, platform::SharedVersion* written = nullptr);
+                  SettingsError* error = nullptr, platform::SharedVersion* written = nullptr,
+                  const platform::ReplaceTarget* seen = nullptr);
 
 // What a failed write of the file at `path` tells the host, from the platform's status.
 SettingsError writeError(const platform::Status& status, const std::string& path);

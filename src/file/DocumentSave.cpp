@@ -34,11 +34,12 @@ TiXmlElement* makePart(TiXmlNode& document, const std::vector<const char*>& path
     return node->ToElement();
 }
 
-// Writes the document as it stands; it is then the file's version.
+// Writes the document as it stands; it is then the file's version. `seen`: the file at
+// the path as looked at under the lock, when nothing changed it since.
 bool writeAsItIs(TiXmlDocument& document, SettingsDocument* shared, const DocumentPart& part,
-                 SettingsError& error) {
+                 SettingsError& error, const platform::ReplaceTarget* seen = nullptr) {
     platform::SharedVersion written;
-    if (!saveDocument(document, document.ValueStr(), &error, &written)) return false;
+    if (!saveDocument(document, document.ValueStr(), &error, &written, seen)) return false;
     if (shared) {
         shared->setFile(written ? written->stamp() : platform::stampFile(document.ValueStr()), written);
         shared->partLoaded(part.index, part.holder);
@@ -104,12 +105,13 @@ bool saveDocumentPart(TiXmlDocument& document, const DocumentPart& part, Setting
     // the holder's values as current as the document): the document is what to write.
     platform::FileStamp baseStamp;
     const platform::SharedVersion version = shared->baseOf(part.index, part.holder, baseStamp);
-    const platform::FileStamp disk = platform::stampFile(path);
+    const platform::ReplaceTarget seen = platform::inspectTarget(path);  // the replace looks no more
+    const platform::FileStamp& disk = seen.stamp;
     const bool parsed = !disk.exists || (disk == baseStamp ? version != nullptr : shared->fileVersion() != nullptr);
     if (!disk.exists || (parsed && (disk == baseStamp || (disk == shared->fileStamp() &&
                                                          shared->isCurrent(part.index, part.holder))))) {
         writePart();  // a removed file is written anew
-        return writeAsItIs(document, shared, part, error);
+        return writeAsItIs(document, shared, part, error, &seen);
     }
 
     // Another program wrote the file: its content, with the holder's changes on top.

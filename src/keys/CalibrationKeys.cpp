@@ -91,6 +91,8 @@ void addCalibrationKeys(Builder& keys) {
             .in(CALIBRATION, "client_pinging"),
         [](const Calibration& s, Value& v) { v = Value::ofBool(s.isClientPinging()); },
         [](Calibration& s, const Value& v, std::string&) { s.setClientPinging(v.flag); return true; });
+    // The section checks no range for the rate and gives its default, -2, no meaning; the
+    // plausible range keeps that default and anything up to one calibration a second.
     keys.add<Calibration>(
         intKey("calibration.rate.milli_seconds", "The calibration rate")
             .unitIs("ms")

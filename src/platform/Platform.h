@@ -93,8 +93,10 @@ public:
 
     // For readFile and replaceFile: takes over `descriptor`, open on a regular file, whose
     // bytes are `bytes` (POSIX keeps the descriptor, Windows closes it and keeps the bytes).
+    // `stamp`: the file's stamp when the caller has just taken it (else it is looked up).
     // Null when its stamp cannot be had (the descriptor is closed then too).
-    static std::shared_ptr<const FileVersion> keep(std::intptr_t descriptor, std::string bytes);
+    static std::shared_ptr<const FileVersion> keep(std::intptr_t descriptor, std::string bytes,
+                                                   const FileStamp* stamp = nullptr);
 
 private:
     FileVersion() = default;
@@ -127,10 +129,33 @@ protected:
 // failed write of the output, or a failure of its own).
 using ContentWriter = std::function<bool(FileOutput& output)>;
 
+// The file that a replacement of `path` replaces, looked at once: a caller that holds the
+// file's write lock checks with its stamp whether another program wrote the file, and
+// hands it to replaceFile, which then does not look again. Where the platform keeps
+// nothing more than the stamp (`complete` false), replaceFile looks itself.
+struct ReplaceTarget {
+    std::string path;     // as given
+    FileStamp stamp;      // of the regular file there; `exists` false for anything else
+    bool complete = false;
+    // What replaceFile needs (POSIX): why it would refuse (NOT_REGULAR, ...), the file it
+    // replaces (the path, or the regular file a symbolic link there names), and that
+    // file's permissions, owner and group where it exists.
+    Status status;
+    std::string file;
+    bool exists = false;
+    std::uint32_t mode = 0;
+    std::uint32_t owner = 0;
+    std::uint32_t group = 0;
+};
+
+// Looks at what is at `path` for a replacement, following symbolic links.
+ReplaceTarget inspectTarget(const std::string& path);
+
 // Replaces the file at `path` with `bytes` so that a crash or a failure at any step
 // leaves either the old file or the new one, whole: a new temporary file in the same
 // folder (created exclusively, with the permissions of the file it replaces, or those of
-// a plain new file), every write, flush and close checked, fsync, rename over the
+// a plain new file), every write, flush and close checked (a kept
+// version's close: see `written`), fsync, rename over the
 // target, fsync of the folder (opened before the temporary file is made). Until the
 // folder is synced the old file keeps a second name beside it, so that a failed folder
 // sync puts it back. A missing folder is created. A symbolic link to a regular file
@@ -139,9 +164,13 @@ using ContentWriter = std::function<bool(FileOutput& output)>;
 // old file is in place, and the result says why (where the file system has no hard
 // links, a failed folder sync after the rename leaves the new file in place). `content`
 // writes the new file's bytes; when it returns false without a failed write the result
-// is FAILED. With `written`, the version written is kept there (null on failure).
+// is FAILED. With `written`, the version written is kept there (null on failure): on
+// POSIX the new file's own descriptor, closed when the version is dropped (its fsync is
+// what reports a failed write; the close after it reports nothing more). `seen`: what
+// inspectTarget found at `path`, when nothing can have changed there since (the caller
+// holds the write lock).
 Status replaceFile(const std::string& path, const ContentWriter& content,
-                   SharedVersion* written = nullptr);
+                   SharedVersion* written = nullptr, const ReplaceTarget* seen = nullptr);
 
 // The same with the bytes given whole.
 inline Status replaceFile(const std::string& path, const std::string& bytes,

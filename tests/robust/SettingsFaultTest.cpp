@@ -237,8 +237,11 @@ TEST_F(SettingsFaultTest, EveryFailedCallOfASaveKeepsTheOldFile) {
             newBytes = readFile(folder + "/Settings.xml");
         }
         for (fault::Call call : {fault::Call::FOLDER_OPEN, fault::Call::OPEN, fault::Call::FSYNC,
-                                 fault::Call::CLOSE, fault::Call::RENAME, fault::Call::FOLDER_FSYNC})
+                                 fault::Call::RENAME, fault::Call::FOLDER_FSYNC})
             EXPECT_TRUE(contains(calls, call)) << row.name << ": " << callName(call);
+        // The new file stays open: it is the version the next save merges against (its
+        // fsync is the check that every byte is on the disk).
+        EXPECT_FALSE(contains(calls, fault::Call::CLOSE)) << row.name;
         EXPECT_GT(std::count(calls.begin(), calls.end(), fault::Call::WRITE), 3) << row.name;
         const bool fileThere = !row.oldBytes.empty();
         EXPECT_EQ(contains(calls, fault::Call::FCHMOD), fileThere) << row.name;

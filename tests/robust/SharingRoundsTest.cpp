@@ -86,6 +86,13 @@ Host startHost(const std::string& path, const Change& change, const char* mode) 
     return host;
 }
 
+// Whether the host is still running (it is not reaped: finish() does that).
+bool isRunning(const Host& host) {
+    siginfo_t info = {};
+    return ::waitid(P_PID, static_cast<id_t>(host.pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+           info.si_pid == 0;
+}
+
 // Its exit status (-1 when it did not exit) and the failed saves it printed.
 int finish(Host& host, int& failedSaves) {
     std::string text;
@@ -116,8 +123,11 @@ TEST_P(SharingRoundsTest, NoUpdateIsLost) {
     const char* mode = std::get<1>(GetParam());
     const std::string path = root + "/Settings.xml";
     {
+        // Every value a host counts up starts below its first round (the IPD's default,
+        // 0.06, would read as round 60).
         Settings initial(path.c_str());
         ASSERT_TRUE(initial.save());
+        static_cast<UserSettings*>(initial.getSettings(SettingsBase::TYPE_USER))->setIpd(0.0f);
         for (int type = 0; type < 5; ++type)
             ASSERT_TRUE(initial.getSettings(static_cast<SettingsBase::Type>(type))->save());
     }
@@ -131,9 +141,7 @@ TEST_P(SharingRoundsTest, NoUpdateIsLost) {
     int backwards = 0;
     int reads = 0;
     for (bool running = true; running; ++reads) {
-        int status = 0;
-        running = ::waitpid(hosts[0].pid, &status, WNOHANG | WNOWAIT) == 0 ||
-                  ::waitpid(hosts[1].pid, &status, WNOHANG | WNOWAIT) == 0;
+        running = isRunning(hosts[0]) || isRunning(hosts[1]);
         Settings now(path.c_str());
         ASSERT_TRUE(now.load()) << "read " << reads << ": " << now.getLastError().getMessage();
         for (int h = 0; h < 2; ++h) {

@@ -187,6 +187,45 @@ TEST_F(Draw, RendersEachDisplayAndDeviceWhereItsValuesPutThem) {
     EXPECT_NEAR(sideDevice.centreX() - sideLeft.busiestColumn, -1.0 * scale, 2);
 }
 
+// A display turned a quarter turn about y (angle.y 90) and one tilted a quarter turn
+// about x (angle.x 90), 2 m apart: the first turns its width into the depth and faces
+// +x, the second lies flat, its height along the depth, facing down. The arrows show the
+// way each screen faces.
+TEST_F(Draw, TurnsEachDisplayByItsAngles) {
+    ASSERT_STRNE(TERVOX_RSVG_CONVERT, "") << "rsvg-convert " << MISSING_PROGRAM;
+    const std::string svgPath = root + "/angles.svg", pngPath = root + "/angles.png";
+    const ToolResult drawn = onFile(fixture("draw-angles.xml"), {"draw", "-o", svgPath});
+    ASSERT_EQ(drawn.code, 0) << drawn.err;
+    const ToolResult rendered = runProgram({TERVOX_RSVG_CONVERT, "-o", pngPath, svgPath});
+    ASSERT_EQ(rendered.code, 0) << rendered.err;
+    Image image;
+    ASSERT_TRUE(readPng(pngPath, image));
+    const std::string svg = readFile(svgPath);
+    const Area frontArea = viewArea(svg, "front"), topArea = viewArea(svg, "top");
+    const Blob turned = find(image, frontArea, PRIMARY), tilted = find(image, frontArea, DISPLAY);
+    ASSERT_GT(turned.count, 0);
+    ASSERT_GT(tilted.count, 0);
+    // Front view: the turned display is seen edge on, a vertical line 0.5 m tall with its
+    // arrow to the right (+x); the tilted one a horizontal line 0.6 m wide, arrow down.
+    const double scale = (tilted.centreX() - turned.busiestColumn) / 2.0;  // pixels per metre
+    ASSERT_GT(scale, 20);
+    EXPECT_NEAR(turned.bottom - turned.top, 0.5 * scale + 3, 2);
+    EXPECT_LT(turned.busiestColumn - turned.left, 4);
+    EXPECT_GT(turned.right - turned.busiestColumn, 10);
+    EXPECT_NEAR(tilted.right - tilted.left, 0.6 * scale + 2, 2);
+    EXPECT_LT(tilted.busiestRow - tilted.top, 4);
+    EXPECT_GT(tilted.bottom - tilted.busiestRow, 10);
+    // Top view: the turned display's width runs along z, the tilted one is seen whole
+    // (0.6 m by its 1 m height, now along z), both centred on z = 0.
+    const Blob topTurned = find(image, topArea, PRIMARY), topTilted = find(image, topArea, DISPLAY);
+    EXPECT_NEAR(topTurned.bottom - topTurned.top, 1.0 * scale + 3, 2);
+    EXPECT_NEAR(topTurned.busiestColumn, turned.busiestColumn, 1);
+    EXPECT_GT(topTurned.right - topTurned.busiestColumn, 10);  // facing +x
+    EXPECT_NEAR(topTilted.right - topTilted.left, 0.6 * scale + 2, 2);
+    EXPECT_NEAR(topTilted.bottom - topTilted.top, 1.0 * scale + 2, 2);
+    EXPECT_NEAR(topTilted.centreY(), (topTurned.top + topTurned.bottom) / 2, 2);
+}
+
 // The same picture in a web browser: it must load as SVG with no parse error and no
 // complaint about an attribute in the console.
 TEST_F(Draw, OpensInChromiumWithoutErrors) {

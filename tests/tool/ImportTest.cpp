@@ -62,6 +62,40 @@ TEST_F(Import, ItsOwnShowJsonChangesNothingAlsoWhereTheSettersWouldRefuse) {
     }
 }
 
+// A part, as show --json PREFIX prints it: the records around and before it carry their
+// record key, so that it imports back onto the same record, also among repeated keys.
+TEST_F(Import, TheShowJsonOfAPartImportsBackOntoTheSameRecord) {
+    struct Row {
+        const char* fixture;
+        const char* prefix;
+    };
+    const std::string sample = root + "/sample.xml";
+    putFile(sample, readFile(TERVOX_TOOL_SAMPLE));
+    const std::string repeats = place("repeats.xml", root + "/repeats.xml");
+    for (const Row& row : std::vector<Row>{{"sample.xml", "tracker.device[1]"},
+                                           {"sample.xml", "tracker.device[1].target[0].id"},
+                                           {"sample.xml", "tracker.device[0].plugin[1]"},
+                                           {"sample.xml", "display.display[1].offset"},
+                                           {"sample.xml", "user.audio"},
+                                           {"repeats.xml", "display.display[1]"},
+                                           {"repeats.xml", "tracker.device[1].name"}}) {
+        const std::string file = root + "/" + row.fixture;
+        const std::string before = readFile(file);
+        const ToolResult shown = onFile(file, {"show", "--json", row.prefix});
+        ASSERT_EQ(shown.code, 0) << row.prefix << ": " << shown.err;
+        const ToolResult result = import(file, shown.out);
+        EXPECT_EQ(result.code, 0) << row.prefix << ": " << result.err;
+        EXPECT_EQ(result.out, "Nothing to change in " + file + ".\n") << row.prefix;
+        EXPECT_EQ(readFile(file), before) << row.prefix;
+    }
+    // The second of two displays with one id, changed as a part, is the one that changes.
+    json part = json::parse(onFile(repeats, {"show", "--json", "display.display[1]"}).out);
+    part["display"]["display"][1]["name"] = "changed";
+    ASSERT_EQ(import(repeats, part.dump()).code, 0);
+    EXPECT_EQ(onFile(repeats, {"get", "display.display[0].name"}).out, "first\n");
+    EXPECT_EQ(onFile(repeats, {"get", "display.display[1].name"}).out, "changed\n");
+}
+
 TEST_F(Import, TheShowJsonOfEveryFileTheFuzzersFoundImportsBackAsNoChange) {
     for (const std::string& name : listFolder(TERVOX_REGRESS_DIR)) {
         if (name.rfind("open-", 0) == 0) continue;  // known limits of the file format

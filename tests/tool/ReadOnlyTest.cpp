@@ -67,6 +67,15 @@ TEST_F(ReadOnly, KeysListsEveryKeyWithItsTypeUnitAndValues) {
     ASSERT_EQ(user.code, 0);
     EXPECT_EQ(user.out.find("user.ipd"), std::string::npos);
     EXPECT_NE(user.out.find("\"key\": \"user.audio.listening\""), std::string::npos) << user.out;
+    // A record's index stands for any record; a key it does not have gets the one meant.
+    const ToolResult targets = runTool({"keys", "tracker.device[0].target[2]"});
+    ASSERT_EQ(targets.code, 0) << targets.err;
+    EXPECT_NE(targets.out.find("\ntracker.device[N].target[N].type "), std::string::npos) << targets.out;
+    EXPECT_EQ(targets.out.find("tracker.device[N].plugin"), std::string::npos) << targets.out;
+    const ToolResult misspelt = runTool({"keys", "display.display[0].ofset"});
+    EXPECT_EQ(misspelt.code, 2);
+    EXPECT_NE(misspelt.err.find("unknown key display.display[0].ofset (did you mean display.display[0].offset?)"),
+              std::string::npos) << misspelt.err;
 }
 
 }  // namespace test

@@ -5,9 +5,6 @@
 
 namespace tool {
 
-namespace {
-
-// `key` with each index written [N]; `indices` get the indices.
 std::string patternOf(const std::string& key, std::vector<std::string>& indices) {
     std::string pattern;
     for (std::size_t i = 0; i < key.size(); ++i) {
@@ -22,8 +19,6 @@ std::string patternOf(const std::string& key, std::vector<std::string>& indices)
     }
     return pattern;
 }
-
-}  // namespace
 
 // Saves the copy and reads it again: a change that the file would not hold as it was
 // made (a default target saved only with both its names) is refused.

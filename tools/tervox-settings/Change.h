@@ -19,6 +19,10 @@ namespace tool {
 int applyChange(const GlobalOptions& global, const std::function<bool(Session& session, bool trial)>& change,
                 std::string* saved = nullptr);
 
+// `key` with each index written [N] ("tracker.device[N].target[N]"); `indices` get the
+// indices as written ("[0]", "[2]").
+std::string patternOf(const std::string& key, std::vector<std::string>& indices);
+
 // Whether the settings have `key` (records aside: its indices may name any record):
 // true; else false after saying so, with the key probably meant.
 bool isKnownKey(const std::string& key);

@@ -104,6 +104,18 @@ Json exportJson(SettingsKeys& keys, const std::string& prefix) {
         unsigned int count = 0;
         if (keys.getRecordCount(list.c_str(), count) && count == 0) slotOf(document, list) = Json::array();
     }
+    // Below a record (tracker.device[1].target[0]) the records around it and before it
+    // are there only to place it: each holds its record key, so that import matches it
+    // with the same record of the file (the n-th with a key the n-th).
+    for (const std::string& list : listsOf(keys, "")) {
+        const Json::json_pointer at(pointerOf(list));
+        const SettingsKeys::ListDescription* d = keys.describeList(list.c_str());
+        if (!d || !document.contains(at) || !document[at].is_array()) continue;
+        Json& records = document[at];
+        for (std::size_t r = 0; r < records.size(); ++r)
+            if (records[r].is_object() && !records[r].contains(d->recordKey))
+                records[r][d->recordKey] = valueJson(keys, list + "[" + std::to_string(r) + "]." + d->recordKey);
+    }
     return document;
 }
 

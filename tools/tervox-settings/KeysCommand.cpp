@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "Change.h"
 #include "Commands.h"
 #include "Json.h"
 #include "JsonKeys.h"
@@ -18,13 +19,16 @@ struct KeysOptions {
 };
 
 int runKeys(const KeysOptions& options) {
+    // A record's index stands for every record: display.display[0] lists display.display[N].
+    std::vector<std::string> indices;
+    const std::string prefix = patternOf(options.prefix, indices);
     std::vector<const SettingsKeys::Description*> shown;
     for (unsigned int i = 0; i < SettingsKeys::getDescriptionCount(); ++i) {
         const SettingsKeys::Description& d = SettingsKeys::getDescription(i);
-        if (isWithin(d.pattern, options.prefix)) shown.push_back(&d);
+        if (isWithin(d.pattern, prefix)) shown.push_back(&d);
     }
     if (shown.empty()) {
-        printError("", "no key below " + options.prefix + " (tervox-settings keys lists them all)");
+        if (isKnownKey(options.prefix)) printError("", "no key below " + options.prefix + " (tervox-settings keys lists them all)");
         return EXIT_USAGE;
     }
     if (options.json) {
@@ -55,7 +59,7 @@ int runKeys(const KeysOptions& options) {
 Command addKeysCommand(CLI::App& app, const GlobalOptions&) {
     auto options = std::make_shared<KeysOptions>();
     CLI::App* command = app.add_subcommand("keys", "List every key, with its type, unit and values");
-    command->footer(wrapped("Lists every key the settings have - the root values, the sections' values and every field of the list records, [N] standing for a record's index - with its type, unit and the values set takes. PREFIX limits it to a section or group. Writes nothing."));
+    command->footer(wrapped("Lists every key the settings have - the root values, the sections' values and every field of the list records, [N] standing for a record's index - with its type, unit and the values set takes. PREFIX limits it to a section, group, list or record (user, user.buttonmap, tracker.device[0].target). Writes nothing."));
     command->add_option("PREFIX", options->prefix, "Only the keys below this one, e.g. user");
     command->add_flag("--json", options->json, "Print the keys as JSON");
     return {command, [options] { return runKeys(*options); }};

@@ -15,6 +15,7 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <locale.h>
+#include <pthread.h>
 #include <poll.h>
 #include <strings.h>
 #include <sys/file.h>
@@ -102,6 +103,18 @@ Status fromErrno(int error) {
 
 Status lastError() { return fromErrno(errno); }
 
+// What tells this version of a file from others (see FileStamp).
+FileStamp stampOf(const struct stat& st) {
+    FileStamp stamp;
+    stamp.exists = S_ISREG(st.st_mode);
+    if (!stamp.exists) return stamp;
+    stamp.device = static_cast<std::uint64_t>(st.st_dev);
+    stamp.fileId = static_cast<std::uint64_t>(st.st_ino);
+    stamp.size = static_cast<std::uint64_t>(st.st_size);
+    stamp.modified = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    return stamp;
+}
+
 bool isFolder(const std::string& path) {
     struct stat st;
     return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
@@ -154,23 +167,43 @@ Status syncFolder(int folder) {
 }
 
 std::atomic<unsigned> siblingCounter{0};
+std::atomic<long> processNumber{0};
 
-// "<target>.<tag>-<pid>-<n>": a name beside the target that no other save uses at once.
-std::string siblingName(const std::string& target, const char* tag) {
-    char suffix[64];
-    std::snprintf(suffix, sizeof suffix, ".%s-%ld-%u", tag, static_cast<long>(::getpid()),
-                  siblingCounter.fetch_add(1));
-    return target + suffix;
+// The process id, asked of the system once per process (a child made by fork asks again).
+long processId() {
+    long pid = processNumber.load(std::memory_order_relaxed);
+    if (pid != 0) return pid;
+    static const int forgetInChild =
+        ::pthread_atfork(nullptr, nullptr, [] { processNumber.store(0, std::memory_order_relaxed); });
+    (void)forgetInChild;
+    pid = static_cast<long>(::getpid());
+    processNumber.store(pid, std::memory_order_relaxed);
+    return pid;
 }
 
-// Creates the temporary file beside `target`, exclusively. -1 (and `status`) when it
-// cannot be made.
-int createTemporary(const std::string& target, std::string& temporary, Status& status) {
+// "<name>.<tag>-<pid>-<n>": a name beside the file `name` that no other save uses at once
+// (were it taken all the same, the exclusive creation or the link that makes it tries the
+// next one).
+std::string siblingName(const std::string& name, const char* tag) {
+    char suffix[64];
+    std::snprintf(suffix, sizeof suffix, ".%s-%ld-%u", tag, processId(), siblingCounter.fetch_add(1));
+    return name + suffix;
+}
+
+// The last part of `path`: the name of the file in its folder.
+std::string baseName(const std::string& path) {
+    const std::size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Creates the temporary file beside `name` in `folder`, exclusively. -1 (and `status`)
+// when it cannot be made.
+int createTemporary(int folder, const std::string& name, std::string& temporary, Status& status) {
     for (int attempt = 0; attempt < 100; ++attempt) {
-        temporary = siblingName(target, "tmp");
+        temporary = siblingName(name, "tmp");
         const int fd = checked(fault::Call::OPEN, [&] {
-            return ::open(temporary.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
-                          0666);
+            return ::openat(folder, temporary.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
+                            0666);
         });
         if (fd >= 0) return fd;
         if (errno != EEXIST) break;
@@ -181,9 +214,10 @@ int createTemporary(const std::string& target, std::string& temporary, Status& s
 
 // Gives the new file `fd` the owner and group of the old file `old` where they differ
 // from its own (a save by another user, typically root). OWNER when the system refuses:
-// the file is then not replaced, since the new one would lock its owner out.
-Status keepOwner(int fd, const struct stat& old) {
-    struct stat made;
+// the file is then not replaced, since the new one would lock its owner out. `made` is
+// the new file's status (its content written: the stamp it keeps, as owner and mode
+// change neither its size nor its modification time).
+Status keepOwner(int fd, const struct stat& old, struct stat& made) {
     if (::fstat(fd, &made) != 0) return lastError();
     if (made.st_uid == old.st_uid && made.st_gid == old.st_gid) return Status();
     if (checked(fault::Call::FCHOWN, [&] { return ::fchown(fd, old.st_uid, old.st_gid); }) != 0)
@@ -211,9 +245,10 @@ void startWriteback(int fd, std::size_t size, std::size_t& written, std::size_t&
 }
 
 // Has `content` write the new file `fd`, gives it the old file's owner, group and
-// permissions (`old`, when there is an old file), syncs and closes it; OK when all of it
-// is on the disk.
-Status fillTemporary(int fd, const ContentWriter& content, const struct stat* old) {
+// permissions (`old`, when there is an old file) and syncs it; OK when all of it is on the
+// disk. Closes it, checked, unless `kept` is given: it then stays open, and `kept` holds
+// its stamp.
+Status fillTemporary(int fd, const ContentWriter& content, const struct stat* old, FileStamp* kept) {
     std::size_t written = 0;
     std::size_t kicked = 0;
     Status status = writeContent(content, [fd, &written, &kicked](const char* data, std::size_t size) {
@@ -221,13 +256,16 @@ Status fillTemporary(int fd, const ContentWriter& content, const struct stat* ol
         if (wrote.ok()) startWriteback(fd, size, written, kicked);
         return wrote;
     });
-    if (status.ok() && old) status = keepOwner(fd, *old);
+    struct stat made;
+    if (status.ok() && old) status = keepOwner(fd, *old, made);
+    else if (status.ok() && kept && ::fstat(fd, &made) != 0) status = lastError();
+    if (status.ok() && kept) *kept = stampOf(made);
     if (status.ok() && old &&
         checked(fault::Call::FCHMOD, [&] { return ::fchmod(fd, old->st_mode & 07777); }) != 0)
         status = lastError();
     if (status.ok() && checked(fault::Call::FSYNC, [&] { return ::fsync(fd); }) != 0)
         status = lastError();
-    if (closeChecked(fd) != 0 && status.ok()) status = lastError();
+    if (!kept && closeChecked(fd) != 0 && status.ok()) status = lastError();
     return status;
 }
 
@@ -239,11 +277,12 @@ bool hasNoHardLinks(int error) {
 // A second name for the old file, which keeps it until the new one is durable, so that a
 // failed folder sync can put it back. `backup` stays empty where the file system has no
 // hard links: the replacement then goes on without one.
-Status linkBackup(const std::string& target, std::string& backup) {
+Status linkBackup(int folder, const std::string& target, std::string& backup) {
     backup.clear();
     for (int attempt = 0; attempt < 100; ++attempt) {
         const std::string name = siblingName(target, "old");
-        if (checked(fault::Call::LINK, [&] { return ::link(target.c_str(), name.c_str()); }) == 0) {
+        if (checked(fault::Call::LINK,
+                    [&] { return ::linkat(folder, target.c_str(), folder, name.c_str(), 0); }) == 0) {
             backup = name;
             return Status();
         }
@@ -253,33 +292,12 @@ Status linkBackup(const std::string& target, std::string& backup) {
     return Status(StatusCode::EXISTS, EEXIST);
 }
 
-// The file that replaceFile writes: `path` itself or the regular file that a symbolic
-// link at `path` names, and whether an old file is there (then `old` holds its status).
-// NOT_REGULAR for anything but a regular file or nothing.
-Status replacementTarget(const std::string& path, std::string& target, bool& exists, struct stat& old) {
-    target = path;
-    exists = false;
-    struct stat st;
-    if (::lstat(path.c_str(), &st) != 0) return errno == ENOENT ? Status() : lastError();
-    if (S_ISLNK(st.st_mode)) {
-        char resolved[PATH_MAX];
-        if (!::realpath(path.c_str(), resolved))  // dangling or looping
-            return Status(StatusCode::NOT_REGULAR, errno);
-        target = resolved;
-        if (::stat(target.c_str(), &st) != 0) return lastError();
-    }
-    if (!S_ISREG(st.st_mode)) return Status(StatusCode::NOT_REGULAR);
-    exists = true;
-    old = st;
-    return Status();
-}
-
-// READ_ONLY when the old file must not be replaced by this process: no write permission
-// for anyone (as chmod 444 marks a file read-only, which holds for root too), or none
-// for this process, or a read-only file system.
-Status mayReplace(const std::string& target, const struct stat& old) {
-    if ((old.st_mode & 0222) == 0) return Status(StatusCode::READ_ONLY);
-    if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) == 0) return Status();
+// READ_ONLY when the old file `name` in `folder` must not be replaced by this process: no
+// write permission for anyone (as chmod 444 marks a file read-only, which holds for root
+// too), or none for this process, or a read-only file system.
+Status mayReplace(int folder, const std::string& name, std::uint32_t mode) {
+    if ((mode & 0222) == 0) return Status(StatusCode::READ_ONLY);
+    if (::faccessat(folder, name.c_str(), W_OK, AT_EACCESS) == 0) return Status();
     if (errno == EACCES || errno == EPERM || errno == EROFS) return Status(StatusCode::READ_ONLY, errno);
     return lastError();
 }
@@ -350,63 +368,126 @@ Status readFile(const std::string& path, std::size_t maxSize, std::string& bytes
             bytes.append(chunk, static_cast<std::size_t>(got));
         }
     }
-    if (status.ok() && version) *version = FileVersion::keep(fd, bytes);  // keeps the descriptor
+    if (status.ok() && version) {
+        // The stamp of the status taken before the read: a file grown meanwhile reads as
+        // changed by its next check, and a kept version read again refuses to serve it.
+        const FileStamp stamp = stampOf(st);
+        *version = FileVersion::keep(fd, bytes, &stamp);  // keeps the descriptor
+    }
     else ::close(fd);
     return status;
 }
 
-Status replaceFile(const std::string& path, const ContentWriter& content, SharedVersion* written) {
+ReplaceTarget inspectTarget(const std::string& path) {
+    ReplaceTarget target;
+    target.path = path;
+    target.file = path;
+    target.complete = true;
+    struct stat st;
+    if (path.empty()) {
+        target.status = Status(StatusCode::INVALID);
+        return target;
+    }
+    if (::lstat(path.c_str(), &st) != 0) {
+        if (errno != ENOENT) target.status = lastError();
+        return target;
+    }
+    if (S_ISLNK(st.st_mode)) {
+        char resolved[PATH_MAX];
+        if (!::realpath(path.c_str(), resolved)) {  // dangling or looping
+            target.status = Status(StatusCode::NOT_REGULAR, errno);
+            return target;
+        }
+        target.file = resolved;
+        if (::stat(target.file.c_str(), &st) != 0) {
+            target.status = lastError();
+            return target;
+        }
+    }
+    if (!S_ISREG(st.st_mode)) {
+        target.status = Status(StatusCode::NOT_REGULAR);
+        return target;
+    }
+    target.stamp = stampOf(st);
+    target.exists = true;
+    target.mode = static_cast<std::uint32_t>(st.st_mode);
+    target.owner = static_cast<std::uint32_t>(st.st_uid);
+    target.group = static_cast<std::uint32_t>(st.st_gid);
+    return target;
+}
+
+Status replaceFile(const std::string& path, const ContentWriter& content, SharedVersion* written,
+                   const ReplaceTarget* seen) {
     if (written) written->reset();
     if (path.empty()) return Status(StatusCode::INVALID);
-    std::string target;
-    bool exists = false;
-    struct stat old;
-    Status status = replacementTarget(path, target, exists, old);
-    if (status.ok() && exists) status = mayReplace(target, old);
+    ReplaceTarget looked;
+    if (!seen || !seen->complete || seen->path != path) {
+        looked = inspectTarget(path);
+        seen = &looked;
+    }
+    const ReplaceTarget& target = *seen;
+    Status status = target.status;
     if (!status.ok()) return status;
 
-    const std::string folderPath = parentFolder(target);
-    status = createFolders(folderPath);
-    if (!status.ok()) return status;
-    // Opened first, so that a folder that cannot be synced stops the save before the
-    // rename rather than after it.
-    const int folder = checked(fault::Call::FOLDER_OPEN, [&] {
-        return ::open(folderPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    });
+    // The folder is opened first (made where missing), so that a folder that cannot be
+    // synced stops the save before the rename rather than after it; every name below is
+    // relative to it.
+    const std::string folderPath = parentFolder(target.file);
+    const auto openFolder = [&folderPath] {
+        return checked(fault::Call::FOLDER_OPEN, [&] {
+            return ::open(folderPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        });
+    };
+    int folder = openFolder();
+    if (folder < 0 && errno == ENOENT) {
+        status = createFolders(folderPath);
+        if (!status.ok()) return status;
+        folder = openFolder();
+    }
     if (folder < 0) return lastError();
+    const std::string name = baseName(target.file);
+    if (target.exists) status = mayReplace(folder, name, target.mode);
+    if (!status.ok()) {
+        ::close(folder);
+        return status;
+    }
 
+    struct stat old = {};
+    old.st_mode = static_cast<mode_t>(target.mode);
+    old.st_uid = static_cast<uid_t>(target.owner);
+    old.st_gid = static_cast<gid_t>(target.group);
     std::string temporary;
     std::string backup;
-    const int fd = createTemporary(target, temporary, status);
-    // A second descriptor of the new file, for the version it becomes (without one, the
-    // caller has no version: it then merges its next save without a base).
-    const int kept = fd >= 0 && written ? ::fcntl(fd, F_DUPFD_CLOEXEC, 0) : -1;
-    if (fd >= 0) status = fillTemporary(fd, content, exists ? &old : nullptr);
-    if (status.ok() && exists) status = linkBackup(target, backup);
-    if (status.ok() &&
-        checked(fault::Call::RENAME, [&] { return ::rename(temporary.c_str(), target.c_str()); }) != 0)
+    // With `written`, the new file's descriptor stays open: it becomes the version kept.
+    FileStamp stamp;
+    const int fd = createTemporary(folder, name, temporary, status);
+    if (fd >= 0) status = fillTemporary(fd, content, target.exists ? &old : nullptr, written ? &stamp : nullptr);
+    if (status.ok() && target.exists) status = linkBackup(folder, name, backup);
+    if (status.ok() && checked(fault::Call::RENAME, [&] {
+            return ::renameat(folder, temporary.c_str(), folder, name.c_str());
+        }) != 0)
         status = lastError();
     if (!status.ok()) {
-        if (fd >= 0) ::unlink(temporary.c_str());
-        if (!backup.empty()) ::unlink(backup.c_str());
-        if (kept >= 0) ::close(kept);
+        if (fd >= 0) ::unlinkat(folder, temporary.c_str(), 0);
+        if (fd >= 0 && written) ::close(fd);
+        if (!backup.empty()) ::unlinkat(folder, backup.c_str(), 0);
         ::close(folder);
         return status;
     }
     status = syncFolder(folder);
     if (!status.ok()) {
-        if (kept >= 0) ::close(kept);
+        if (written) ::close(fd);
         // The rename may not survive a crash: put the old file (or its absence) back, so
         // that what the failure reports is what readers see.
-        if (!backup.empty()) ::rename(backup.c_str(), target.c_str());
-        else if (!exists) ::unlink(target.c_str());
+        if (!backup.empty()) ::renameat(folder, backup.c_str(), folder, name.c_str());
+        else if (!target.exists) ::unlinkat(folder, name.c_str(), 0);
         ::fsync(folder);
         ::close(folder);
         return status;
     }
-    if (!backup.empty()) ::unlink(backup.c_str());
+    if (!backup.empty()) ::unlinkat(folder, backup.c_str(), 0);
     ::close(folder);
-    if (written) *written = FileVersion::keep(kept, std::string());
+    if (written) *written = FileVersion::keep(fd, std::string(), &stamp);
     return Status();
 }
 
@@ -510,17 +591,6 @@ std::string timestamp() {
 
 namespace {
 
-FileStamp stampOf(const struct stat& st) {
-    FileStamp stamp;
-    stamp.exists = S_ISREG(st.st_mode);
-    if (!stamp.exists) return stamp;
-    stamp.device = static_cast<std::uint64_t>(st.st_dev);
-    stamp.fileId = static_cast<std::uint64_t>(st.st_ino);
-    stamp.size = static_cast<std::uint64_t>(st.st_size);
-    stamp.modified = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-    return stamp;
-}
-
 int fd(std::intptr_t handle) { return static_cast<int>(handle); }
 
 }  // namespace
@@ -535,16 +605,23 @@ FileVersion::~FileVersion() {
     if (descriptor_ >= 0) ::close(fd(descriptor_));
 }
 
-std::shared_ptr<const FileVersion> FileVersion::keep(std::intptr_t descriptor, std::string) {
-    struct stat st;
+std::shared_ptr<const FileVersion> FileVersion::keep(std::intptr_t descriptor, std::string,
+                                                     const FileStamp* stamp) {
     if (descriptor < 0) return nullptr;
-    if (::fstat(fd(descriptor), &st) != 0 || !S_ISREG(st.st_mode)) {
+    FileStamp known;
+    if (stamp) {
+        known = *stamp;
+    } else {
+        struct stat st;
+        if (::fstat(fd(descriptor), &st) == 0) known = stampOf(st);
+    }
+    if (!known.exists) {
         ::close(fd(descriptor));
         return nullptr;
     }
     std::shared_ptr<FileVersion> version(new FileVersion());
     version->descriptor_ = descriptor;
-    version->stamp_ = stampOf(st);
+    version->stamp_ = known;
     return version;
 }
 

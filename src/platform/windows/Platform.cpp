@@ -353,7 +353,15 @@ private:
 
 }  // namespace
 
-Status replaceFile(const std::string& path, const ContentWriter& content, SharedVersion* written) {
+ReplaceTarget inspectTarget(const std::string& path) {
+    ReplaceTarget target;
+    target.path = path;
+    target.stamp = stampFile(path);  // replaceFile looks at the rest itself
+    return target;
+}
+
+Status replaceFile(const std::string& path, const ContentWriter& content, SharedVersion* written,
+                   const ReplaceTarget*) {
     if (written) written->reset();
     if (path.empty()) return Status(StatusCode::INVALID);
 
@@ -604,9 +612,10 @@ FileStamp stampFile(const std::string& path) {
 
 FileVersion::~FileVersion() = default;
 
-std::shared_ptr<const FileVersion> FileVersion::keep(std::intptr_t descriptor, std::string bytes) {
+std::shared_ptr<const FileVersion> FileVersion::keep(std::intptr_t descriptor, std::string bytes,
+                                                     const FileStamp* known) {
     if (descriptor == -1 || descriptor == 0) return nullptr;
-    const FileStamp stamp = stampOf(toHandle(descriptor));
+    const FileStamp stamp = known ? *known : stampOf(toHandle(descriptor));
     ::CloseHandle(toHandle(descriptor));
     if (!stamp.exists) return nullptr;
     std::shared_ptr<FileVersion> version(new FileVersion());
