@@ -310,7 +310,14 @@ TEST(DocumentScan, SurveyAgreesWithThePlainRulesOnRandomTexts) {
                                              "\xC3", "\xFF", "\x80", std::string("\0", 1), "        "};
     std::mt19937 random(20261223u);
     for (int round = 0; round < 2000; ++round) {
+        // Some texts start with a long run that needs nothing but counting (no CR, NUL,
+        // '?' or byte above 0x7F), of thousands of bytes, which the survey takes in blocks.
         std::string text;
+        if (round % 4 == 1) {
+            const char plain[] = "<=a \n\"'/>x";
+            for (std::size_t i = 0, length = random() % 9000; i < length; ++i)
+                text += plain[random() % (sizeof plain - 1)];
+        }
         for (std::size_t i = 0, count = random() % 60; i < count; ++i) {
             if (random() % 8 == 0 && text.size() > 0 && round % 3 == 0) continue;
             text += pieces[random() % (round % 5 == 0 ? pieces.size() : pieces.size() - 6)];

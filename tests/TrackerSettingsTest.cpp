@@ -293,6 +293,32 @@ TEST(TrackerSettings, LoadReadsWhatTheFileHoldsByItsRules) {
     EXPECT_STREQ(unnamed.getName(), "");
 }
 
+// The children of a device and of a target in any order, between comments and texts:
+// the first "Position" and "Rotation" give the pose, every "Plugin" and every "Target"
+// counts in the file's order, and attributes count in any order.
+TEST(TrackerSettings, LoadReadsChildrenInAnyOrder) {
+    ParsedDocument parsed(
+        "<Settings><Hardware><Tracker><Devices>"
+        "<Device name=\"d\">"
+        "<!-- c --><Target type=\"HEAD\" id=\"3\" name=\"t1\">"
+        "<Rotation m22=\"5\" /><Position z=\"6\" /><Position z=\"7\" /></Target>"
+        "text<Plugin release_name=\"r32\" platform=\"Win32\" />"
+        "<Rotation m11=\"2\" /><Target name=\"t2\"><Other /><Position x=\"8\" /></Target>"
+        "<Position y=\"1\" /><Plugin debug_name=\"d64\" platform=\"Win64\" />"
+        "<Rotation m11=\"9\" /><Position y=\"9\" /><Target name=\"t3\" />"
+        "</Device></Devices></Tracker></Hardware></Settings>");
+    TrackerSettings tracker(&parsed.document);
+    ASSERT_TRUE(tracker.load());
+    EXPECT_EQ(describe(tracker),
+              "hidden 0\n"
+              "device 'd' pos(0 1 0) rot(1 0 0 0 2 0 0 0 1)\n"
+              "  plugin 0 '' 'r32'\n"
+              "  plugin 1 'd64' ''\n"
+              "  target 't1' dev '' id 3 type 0 pos(0 0 6) rot(1 0 0 0 1 0 0 0 5)\n"
+              "  target 't2' dev '' id 0 type -1 pos(8 0 0) rot(1 0 0 0 1 0 0 0 1)\n"
+              "  target 't3' dev '' id 0 type -1 pos(0 0 0) rot(1 0 0 0 1 0 0 0 1)\n");
+}
+
 TEST(TrackerSettings, FirstLoadAppendsTheFileDevicesToTheHostOnes) {
     TiXmlDocument file(dataFile("tracker-load.xml"));
     ASSERT_TRUE(file.LoadFile());

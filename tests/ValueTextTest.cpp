@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <random>
 #include <string>
 
 namespace {
@@ -72,6 +73,29 @@ TEST(ValueText, GeneratedTextsReadAsScanfReadsThem) {
         if (!std::isnan(expected)) {
             ASSERT_EQ(value, expected) << "\"" << text << "\"";
         }
+    }
+}
+
+// The form the file's writers give every real ("-0.050000"), with up to 18 digits in all,
+// the point anywhere or missing: the readings must be sscanf's to the last bit, on both
+// sides of the 15 digits that a double holds exactly.
+TEST(ValueText, FixedPointTextsReadAsScanfReadsThem) {
+    std::mt19937_64 random(20261225u);
+    for (int round = 0; round < 200000; ++round) {
+        std::string text = random() % 2 ? "-" : "";
+        const int digits = 1 + static_cast<int>(random() % 18);
+        const int point = static_cast<int>(random() % (digits + 2));  // digits + 1: none
+        for (int i = 0; i < digits; ++i) {
+            if (i == point) text += '.';
+            // Long runs of nines and zeros reach the roundings that are hardest to get right.
+            const unsigned kind = static_cast<unsigned>(random() % 4);
+            text += kind == 0 ? '9' : kind == 1 ? '0' : static_cast<char>('0' + random() % 10);
+        }
+        if (point == digits) text += '.';
+        double expected = 0.5, value = 0.5;
+        ASSERT_EQ(std::sscanf(text.c_str(), "%lf", &expected), 1) << text;
+        ASSERT_TRUE(readDouble(text.c_str(), value)) << text;
+        ASSERT_EQ(std::memcmp(&value, &expected, sizeof value), 0) << text << " " << value << " " << expected;
     }
 }
 

@@ -18,30 +18,14 @@
 #include <type_traits>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace tervox {
 namespace internal {
 
 namespace {
-
-// What TinyXML's IsWhiteSpace, IsAlpha and IsAlphaNum (with the name characters ReadName
-// adds) say of each byte, asked of the C library once per scan, in the locale of the
-// moment, as TinyXML asks it byte by byte. TinyXML takes every byte from 127 up for a
-// letter.
-struct CharTable {
-    enum : unsigned char { SPACE = 1, ALPHA = 2, NAME = 4 };
-    unsigned char of[256];
-    CharTable() {
-        for (int b = 0; b < 256; ++b) {
-            unsigned char bits = 0;
-            if (std::isspace(b) || b == '\n' || b == '\r') bits |= SPACE;
-            if (b >= 127 || std::isalpha(b)) bits |= ALPHA;
-            if (b >= 127 || std::isalnum(b) || b == '_' || b == '-' || b == '.' || b == ':')
-                bits |= NAME;
-            of[b] = bits;
-        }
-    }
-    bool is(char c, unsigned char bits) const { return of[static_cast<unsigned char>(c)] & bits; }
-};
 
 // TinyXML hands the plain char to tolower; glibc answers for a negative char as for its
 // unsigned value, except for -1, which is EOF.
@@ -50,6 +34,39 @@ int lower(char c) {
     if (std::is_signed<char>::value && b == 0xFF) return EOF;
     return std::tolower(b);
 }
+
+// Eight bytes as one word: the high bit of each byte, and the high bit of each byte that
+// equals `c` (exactly: no carry crosses from one byte to the next).
+const std::uint64_t HIGH_BITS = 0x8080808080808080u;
+const std::uint64_t LOW_BITS = 0x7F7F7F7F7F7F7F7Fu;
+
+std::uint64_t byteMatches(std::uint64_t word, unsigned char c) {
+    const std::uint64_t x = word ^ (0x0101010101010101u * c);
+    return ~(((x & LOW_BITS) + LOW_BITS) | x) & HIGH_BITS;
+}
+
+// What TinyXML's IsWhiteSpace, IsAlpha and IsAlphaNum (with the name characters ReadName
+// adds) say of each byte, asked of the C library once per scan, in the locale of the
+// moment, as TinyXML asks it byte by byte. TinyXML takes every byte from 127 up for a
+// letter.
+struct CharTable {
+    // MARKUP: a byte after '<' that can start something other than an element: '!', or
+    // one that tolower makes what it makes of '?'.
+    enum : unsigned char { SPACE = 1, ALPHA = 2, NAME = 4, MARKUP = 8 };
+    unsigned char of[256];
+    CharTable() {
+        for (int b = 0; b < 256; ++b) {
+            unsigned char bits = 0;
+            if (std::isspace(b) || b == '\n' || b == '\r') bits |= SPACE;
+            if (b >= 127 || std::isalpha(b)) bits |= ALPHA;
+            if (b >= 127 || std::isalnum(b) || b == '_' || b == '-' || b == '.' || b == ':')
+                bits |= NAME;
+            if (b == '!' || lower(static_cast<char>(b)) == lower('?')) bits |= MARKUP;
+            of[b] = bits;
+        }
+    }
+    bool is(char c, unsigned char bits) const { return of[static_cast<unsigned char>(c)] & bits; }
+};
 
 // Whether `p` starts with `tag` (TinyXML's StringEqual).
 bool startsWith(const char* p, const char* tag, bool ignoreCase = false) {
@@ -111,7 +128,8 @@ public:
 
     // TiXmlDocument::Parse with TIXML_DEFAULT_ENCODING (or, when the encoding is known
     // from the start, TIXML_ENCODING_LEGACY).
-    bool document(const char* p) {
+    bool document(const char* p, std::size_t length) {
+        end_ = p + length;
         if (!*p) return true;
         const unsigned char* u = reinterpret_cast<const unsigned char*>(p);
         if (!encodingKnown_ && u[0] == 0xEF && u[1] == 0xBB && u[2] == 0xBF)
@@ -153,11 +171,19 @@ private:
                 p += 3;
             } else if (isSpace(*p)) {
                 ++p;
+                // Runs of blanks (indentation), eight at a time.
+                while (end_ - p >= 8 && wordAt(p) == 0x2020202020202020u) p += 8;
             } else {
                 break;
             }
         }
         return p;
+    }
+
+    static std::uint64_t wordAt(const char* p) {
+        std::uint64_t word;
+        std::memcpy(&word, p, sizeof word);
+        return word;
     }
 
     bool isSpace(char c) const { return chars_.is(c, CharTable::SPACE); }
@@ -235,6 +261,15 @@ private:
             // Where no value is kept, a byte that is one character and no '&' is passed
             // over as getChar would (white space included).
             if (!value) {
+                // Eight at a time while none is a NUL, the end, a '&' or (in UTF-8) above 0x7F.
+                const std::uint64_t high = utf8_ ? HIGH_BITS : 0;
+                while (end_ - p >= 8) {
+                    const std::uint64_t word = wordAt(p);
+                    if ((word & high) | byteMatches(word, 0) | byteMatches(word, static_cast<unsigned char>(end)) |
+                        byteMatches(word, '&'))
+                        break;
+                    p += 8;
+                }
                 while (*p && *p != end && *p != '&' && (!utf8_ || static_cast<unsigned char>(*p) < 0xC2)) ++p;
                 if (!*p || *p == end) break;
             }
@@ -266,10 +301,12 @@ private:
     // TiXmlNode::Identify, at a '<'.
     Node identify(const char* p) const {
         if (*p != '<') return Node::NONE;
-        if (startsWith(p, "<?xml", true)) return Node::DECLARATION;
-        if (startsWith(p, "<!--")) return Node::COMMENT;
-        if (startsWith(p, "<![CDATA[")) return Node::CDATA;
-        if (startsWith(p, "<!")) return Node::UNKNOWN;
+        if (chars_.is(p[1], CharTable::MARKUP)) {
+            if (startsWith(p, "<?xml", true)) return Node::DECLARATION;
+            if (startsWith(p, "<!--")) return Node::COMMENT;
+            if (startsWith(p, "<![CDATA[")) return Node::CDATA;
+            if (startsWith(p, "<!")) return Node::UNKNOWN;
+        }
         if (isAlpha(p[1]) || p[1] == '_') return Node::ELEMENT;
         return Node::UNKNOWN;
     }
@@ -321,13 +358,18 @@ private:
         return p ? p - 1 : nullptr;
     }
 
+    // Names are never empty; most that differ differ in length or in their last byte.
+    static bool sameName(std::string_view a, std::string_view b) {
+        return a.size() == b.size() && a.back() == b.back() && a == b;
+    }
+
     // Whether two attributes read so far have the same name: TinyXML stops at the second.
     bool hasDuplicate() {
         if (attributes_.size() < 2) return false;
         if (attributes_.size() <= 16) {
             for (std::size_t i = 1; i < attributes_.size(); ++i)
                 for (std::size_t j = 0; j < i; ++j)
-                    if (attributes_[i] == attributes_[j]) return true;
+                    if (sameName(attributes_[i], attributes_[j])) return true;
             return false;
         }
         sorted_.assign(attributes_.begin(), attributes_.end());
@@ -439,6 +481,7 @@ private:
     bool utf8_ = false;
     bool encodingKnown_;
     bool refused_ = false;
+    const char* end_ = nullptr;  // the text's NUL
     std::vector<std::string_view> open_;        // names of the open elements, outermost first
     std::vector<std::string_view> attributes_;  // names of the attributes of the current tag
     std::vector<std::string_view> sorted_;
@@ -470,16 +513,6 @@ struct ByteClasses {
 
 const ByteClasses CLASSES;
 
-// Eight bytes as one word: the high bit of each byte, and the high bit of each byte that
-// equals `c` (exactly: no carry crosses from one byte to the next).
-const std::uint64_t HIGH_BITS = 0x8080808080808080u;
-const std::uint64_t LOW_BITS = 0x7F7F7F7F7F7F7F7Fu;
-
-std::uint64_t byteMatches(std::uint64_t word, unsigned char c) {
-    const std::uint64_t x = word ^ (0x0101010101010101u * c);
-    return ~(((x & LOW_BITS) + LOW_BITS) | x) & HIGH_BITS;
-}
-
 // How many bytes byteMatches marked.
 std::size_t matchCount(std::uint64_t matches) {
     return std::size_t(((matches >> 7) * 0x0101010101010101u) >> 56);
@@ -510,6 +543,53 @@ std::size_t sequenceLength(const unsigned char* p, const unsigned char* end) {
     return length;
 }
 
+// Sixteen bytes at a time from `in` while none of them needs more than counting (no CR,
+// NUL, '?' or byte above 0x7F): counts their '<', '=' and "<?" into `survey`, moves them
+// down to `out` when it is set, and returns where the first other block starts.
+const unsigned char* surveyPlainBlocks(const unsigned char* in, const unsigned char* end,
+                                       unsigned char*& out, TextSurvey& survey) {
+#if defined(__SSE2__)
+    const __m128i carriageReturn = _mm_set1_epi8('\r');
+    const __m128i nul = _mm_setzero_si128();
+    const __m128i question = _mm_set1_epi8('?');
+    const __m128i open = _mm_set1_epi8('<');
+    const __m128i equals = _mm_set1_epi8('=');
+    while (end - in >= 16) {
+        // Each byte of the two sums counts its column's matches, up to 255 blocks.
+        __m128i opens = _mm_setzero_si128();
+        __m128i equalSigns = _mm_setzero_si128();
+        int blocks = 0;
+        for (; blocks < 255 && end - in >= 16; ++blocks) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+            const __m128i stop = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, carriageReturn), _mm_cmpeq_epi8(v, nul)),
+                                              _mm_cmpeq_epi8(v, question));
+            if (_mm_movemask_epi8(_mm_or_si128(stop, v)) != 0) break;  // the high bit of v: above 0x7F
+            opens = _mm_sub_epi8(opens, _mm_cmpeq_epi8(v, open));
+            equalSigns = _mm_sub_epi8(equalSigns, _mm_cmpeq_epi8(v, equals));
+            // No "<?" inside a block without '?'; one may start at its last byte.
+            if (in[15] == '<' && end - in > 16 && in[16] == '?') ++survey.declarationMarks;
+            if (out) {
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out), v);
+                out += 16;
+            }
+            in += 16;
+        }
+        const __m128i openSums = _mm_sad_epu8(opens, nul);
+        const __m128i equalSums = _mm_sad_epu8(equalSigns, nul);
+        survey.opens += std::size_t(_mm_cvtsi128_si32(openSums)) +
+                        std::size_t(_mm_cvtsi128_si32(_mm_srli_si128(openSums, 8)));
+        survey.equals += std::size_t(_mm_cvtsi128_si32(equalSums)) +
+                         std::size_t(_mm_cvtsi128_si32(_mm_srli_si128(equalSums, 8)));
+        if (blocks < 255) break;
+    }
+#else
+    (void)end;
+    (void)out;
+    (void)survey;
+#endif
+    return in;
+}
+
 }  // namespace
 
 TextSurvey surveyText(std::string& text) {
@@ -524,6 +604,7 @@ TextSurvey surveyText(std::string& text) {
     const unsigned char* slowUntil = begin;
     while (in < end) {
         if (in >= slowUntil) {
+            in = surveyPlainBlocks(in, end, out, survey);
             // Eight bytes at a time while none of them needs more than counting.
             while (end - in >= 8) {
                 std::uint64_t word;
@@ -598,8 +679,9 @@ std::size_t documentNodeBytes(const TextSurvey& survey) {
 
 bool isWithinLimits(const char* text, const TextSurvey& survey, std::size_t maxDepth,
                     std::size_t maxAttributes, bool byteWise) {
-    if (cannotBeRefused(survey, std::strlen(text), maxDepth, maxAttributes)) return true;
-    return Scan(maxDepth, maxAttributes, byteWise).document(text);
+    const std::size_t length = std::strlen(text);
+    if (cannotBeRefused(survey, length, maxDepth, maxAttributes)) return true;
+    return Scan(maxDepth, maxAttributes, byteWise).document(text, length);
 }
 
 bool isWithinLimits(const char* text, std::size_t maxDepth, std::size_t maxAttributes,

@@ -5,6 +5,8 @@
 #include <tervox/TiXmlUtil.h>
 
 #include "sections/SectionUtil.h"
+#include "util/ElementReader.h"
+#include "util/ValueText.h"
 
 namespace tervox {
 namespace internal {
@@ -32,6 +34,13 @@ const Range THRESHOLD_RANGE = {CalibrationSettings::MIN_THRESHOLD, CalibrationSe
 // or more, is neither name).
 bool names(const char* text, const char* lowerName) {
     return section::textMatches(text, lowerName, section::TextCase::IGNORE_CASE);
+}
+
+// A sensor's "exposure", "illumination" and "threshold", next in `attributes`.
+void readSensor(AttributeReader& attributes, CalibrationSettings::SensorData& data) {
+    readInt(attributes.text("exposure"), data.exposure);
+    readInt(attributes.text("illumination"), data.illumination);
+    readInt(attributes.text("threshold"), data.threshold);
 }
 
 }  // namespace
@@ -105,9 +114,8 @@ bool CalibrationSettings::verifyAndSetSensorData(const SensorData& data, SensorD
 
 void CalibrationSettings::readSensorData(TiXmlElement* element, SensorData& data) const {
     if (!element) return;
-    TiXmlUtil::getAttribute(element, "exposure", data.exposure);
-    TiXmlUtil::getAttribute(element, "illumination", data.illumination);
-    TiXmlUtil::getAttribute(element, "threshold", data.threshold);
+    AttributeReader attributes(element);
+    readSensor(attributes, data);
 }
 
 void CalibrationSettings::writeSensorData(TiXmlElement* element, const SensorData& data) const {
@@ -122,15 +130,17 @@ bool CalibrationSettings::load() {
     TiXmlElement* calibration = section::findElement(document, CALIBRATION_PATH);
     if (!calibration) return section::noSection(lastError, "Settings/Hardware/Calibration");
 
-    TiXmlUtil::getAttribute(calibration, "auto_recalibrate", autoRecalibrate);
-    TiXmlUtil::getAttribute(calibration, "client_pinging", clientPinging);
-    TiXmlUtil::getAttribute(TiXmlUtil::getChildElement(calibration, "Rate", false),
-                            "milli_seconds", rate);
-    if (TiXmlElement* stylus = TiXmlUtil::getChildElement(calibration, "Stylus", false)) {
-        section::getTextAttribute(stylus, "algorithm", stylusAlgorithm);
-        readSensorData(stylus, stylusSensorData);
+    AttributeReader attributes(calibration);
+    readBool(attributes.text("auto_recalibrate"), autoRecalibrate);
+    readBool(attributes.text("client_pinging"), clientPinging);
+    ChildReader children(calibration);
+    TiXmlUtil::getAttribute(children.element("Rate"), "milli_seconds", rate);
+    if (TiXmlElement* stylus = children.element("Stylus")) {
+        AttributeReader values(stylus);
+        if (const char* algorithm = values.text("algorithm")) stylusAlgorithm = algorithm;
+        readSensor(values, stylusSensorData);
     }
-    readSensorData(TiXmlUtil::getChildElement(calibration, "Glasses", false), glassesSensorData);
+    readSensorData(children.element("Glasses"), glassesSensorData);
 
     lastError.clear();
     dirty = false;

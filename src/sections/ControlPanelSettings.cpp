@@ -7,6 +7,8 @@
 #include <tervox/TiXmlUtil.h>
 
 #include "sections/SectionUtil.h"
+#include "util/ElementReader.h"
+#include "util/ValueText.h"
 
 namespace tervox {
 namespace internal {
@@ -28,9 +30,10 @@ bool differs(const ControlPanelSettings::IntegerPoint& a,
     return a.x != b.x || a.y != b.y;
 }
 
-void readPoint(const TiXmlElement* element, ControlPanelSettings::IntegerPoint& point) {
-    TiXmlUtil::getAttribute(element, "x", point.x);
-    TiXmlUtil::getAttribute(element, "y", point.y);
+// "x" and "y", next in `attributes`.
+void readPoint(AttributeReader& attributes, ControlPanelSettings::IntegerPoint& point) {
+    readInt(attributes.text("x"), point.x);
+    readInt(attributes.text("y"), point.y);
 }
 
 void writePoint(TiXmlElement* element, const ControlPanelSettings::IntegerPoint& point) {
@@ -77,12 +80,13 @@ bool ControlPanelSettings::load() {
     TiXmlElement* panel = section::findElement(document, CONTROL_PANEL_PATH);
     if (!panel) return section::noSection(lastError, "Settings/Software/ControlPanel");
 
-    readPoint(TiXmlUtil::getChildElement(panel, "Size", false), size);
-    if (TiXmlElement* placement = TiXmlUtil::getChildElement(panel, "Location", false)) {
-        std::string mode;
-        if (section::getTextAttribute(placement, "mode", mode))
-            locationMode = convertStringToLocationMode(mode.c_str());
-        readPoint(placement, location);
+    ChildReader children(panel);
+    AttributeReader sizeValues(children.element("Size"));
+    readPoint(sizeValues, size);
+    if (const TiXmlElement* placement = children.element("Location")) {
+        AttributeReader values(placement);
+        if (const char* mode = values.text("mode")) locationMode = convertStringToLocationMode(mode);
+        readPoint(values, location);
     }
 
     lastError.clear();

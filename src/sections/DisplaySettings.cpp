@@ -9,6 +9,8 @@
 
 #include "sections/RecordIndex.h"
 #include "sections/SectionUtil.h"
+#include "util/ElementReader.h"
+#include "util/ValueText.h"
 #include "util/XmlText.h"
 
 namespace tervox {
@@ -142,7 +144,7 @@ bool DisplaySettings::load() {
         readDisplay(element, display);
         displays.push_back(display);
     }
-    section::firstPositions(displayPositions, displayPositionsStale, displays, idOf).rebuild();
+    section::firstPositions(displayPositions, displayPositionsStale, displays, idOf).replaced();
 
     lastError.clear();
     dirty = false;
@@ -164,16 +166,18 @@ bool DisplaySettings::save() {
     return true;
 }
 
+// "Display": id, name; children "Angle" (x, y), "Offset" (x, y, z), "Size" (width,
+// height), each the first of its name.
 void DisplaySettings::readDisplay(TiXmlElement* element, DisplayData& display) {
-    TiXmlUtil::getAttribute(element, "id", display.id);
-    TiXmlUtil::getAttribute(element, "name", display.name);
-    TiXmlUtil::getAttribute(TiXmlUtil::getChildElement(element, "Angle", false),
-                            TiXmlUtil::ATTRIBUTE_TYPE_VECTOR2, display.angle);
-    TiXmlUtil::getAttribute(TiXmlUtil::getChildElement(element, "Offset", false),
-                            TiXmlUtil::ATTRIBUTE_TYPE_VECTOR3, display.offset);
-    TiXmlElement* size = TiXmlUtil::getChildElement(element, "Size", false);
-    TiXmlUtil::getAttribute(size, "width", display.width);
-    TiXmlUtil::getAttribute(size, "height", display.height);
+    AttributeReader attributes(element);
+    readInt(attributes.text("id"), display.id);
+    readField(attributes.text("name"), display.name);
+    ChildReader children(element);
+    TiXmlUtil::getAttribute(children.element("Angle"), TiXmlUtil::ATTRIBUTE_TYPE_VECTOR2, display.angle);
+    TiXmlUtil::getAttribute(children.element("Offset"), TiXmlUtil::ATTRIBUTE_TYPE_VECTOR3, display.offset);
+    AttributeReader size(children.element("Size"));
+    readFloat(size.text("width"), display.width);
+    readFloat(size.text("height"), display.height);
 }
 
 bool DisplaySettings::writeDisplay(TiXmlElement* element, const DisplayData& display) const {
@@ -188,8 +192,9 @@ bool DisplaySettings::writeDisplay(TiXmlElement* element, const DisplayData& dis
 
 void DisplaySettings::readDisplayEdid(TiXmlElement* element,
                                       DisplayManufacturerModelEdidData& identity) {
-    TiXmlUtil::getAttribute(element, "string", identity.manufacturerModel);
-    TiXmlUtil::getAttribute(element, "comment", identity.comment);
+    AttributeReader attributes(element);
+    readField(attributes.text("string"), identity.manufacturerModel);
+    readField(attributes.text("comment"), identity.comment);
 }
 
 }  // namespace internal

@@ -52,6 +52,14 @@ public:
         stale_ = false;
     }
 
+    // After the whole list was replaced (a load): the first lookup that needs the map
+    // builds it, so that a host that looks nothing up never pays for it.
+    void replaced() {
+        positions_.clear();
+        positions_.rehash(0);
+        stale_ = true;
+    }
+
     // After a record was appended to the list.
     void appended() {
         if (list_.size() <= SCANNED_LIST_SIZE + 1) stale_ = true;

@@ -7,6 +7,7 @@
 
 #include "file/DocumentFile.h"
 #include "file/SettingsDocument.h"
+#include "util/ElementReader.h"
 #include "util/ValueText.h"
 
 namespace tervox {
@@ -39,26 +40,23 @@ void setFloatAttribute(TiXmlElement* element, const char* name, float value) {
     if (element && name) element->SetAttribute(name, formatFloat(value).c_str());
 }
 
-bool getTextAttribute(const TiXmlElement* element, const char* name, std::string& value) {
-    const char* text = element ? element->Attribute(name) : nullptr;
-    if (!text) return false;
-    value = text;
-    return true;
-}
-
 void resetPose(float position[3], float rotation[9]) {
     static const float identity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
     for (int i = 0; i < 3; ++i) position[i] = 0.0f;
     for (int i = 0; i < 9; ++i) rotation[i] = identity[i];
 }
 
-void readPose(const TiXmlElement* owner, float position[3], float rotation[9]) {
+void readPose(const TiXmlElement* positionElement, const TiXmlElement* rotationElement,
+              float position[3], float rotation[9]) {
     resetPose(position, rotation);
-    if (!owner) return;
-    TiXmlUtil::getAttribute(owner->FirstChildElement("Position"),
-                            TiXmlUtil::ATTRIBUTE_TYPE_VECTOR3, position);
-    TiXmlUtil::getAttribute(owner->FirstChildElement("Rotation"),
-                            TiXmlUtil::ATTRIBUTE_TYPE_MATRIX3X3, rotation);
+    TiXmlUtil::getAttribute(positionElement, TiXmlUtil::ATTRIBUTE_TYPE_VECTOR3, position);
+    TiXmlUtil::getAttribute(rotationElement, TiXmlUtil::ATTRIBUTE_TYPE_MATRIX3X3, rotation);
+}
+
+void readPose(const TiXmlElement* owner, float position[3], float rotation[9]) {
+    ChildReader children(owner);
+    const TiXmlElement* positionElement = children.element("Position");
+    readPose(positionElement, children.element("Rotation"), position, rotation);
 }
 
 const char* const VECTOR_NAMES[4] = {"x", "y", "z", "w"};

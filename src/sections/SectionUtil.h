@@ -40,13 +40,13 @@ TiXmlElement* appendElement(TiXmlElement* parent, const char* name);
 // Writes a float attribute in the file's "%f" form (the same form as the vectors).
 void setFloatAttribute(TiXmlElement* element, const char* name, float value);
 
-// When `element` has the attribute, `value` becomes its text and the result is true;
-// otherwise `value` is unchanged and the result is false.
-bool getTextAttribute(const TiXmlElement* element, const char* name, std::string& value);
+// The pose of a tracker device or target, from its "Position" (x, y, z) and "Rotation"
+// (m00 ... m22) elements: read over 0, 0, 0 and the identity, so whatever is missing
+// (an element or an attribute) reads as those.
+void readPose(const TiXmlElement* positionElement, const TiXmlElement* rotationElement,
+              float position[3], float rotation[9]);
 
-// The pose of a tracker device or target, from the first children "Position" (x, y, z)
-// and "Rotation" (m00 ... m22) of `owner`: read over 0, 0, 0 and the identity, so
-// whatever is missing reads as those.
+// The same from the first children "Position" and "Rotation" of `owner`.
 void readPose(const TiXmlElement* owner, float position[3], float rotation[9]);
 
 // Writes one element in a fixed form: its attributes, then its child elements, each in a

@@ -17,7 +17,7 @@ using Device = TrackerSettings::TrackerDeviceInfo;
 
 // Characters the file cannot hold are dropped.
 void setText(std::string& field, const char* text) {
-    if (text) field = xmlText(text);
+    if (text) assignXmlText(field, text);
 }
 
 void copyFloats(const float* from, float* to, int count) {

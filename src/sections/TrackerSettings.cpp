@@ -12,6 +12,8 @@
 
 #include "sections/RecordIndex.h"
 #include "sections/SectionUtil.h"
+#include "util/ElementReader.h"
+#include "util/ValueText.h"
 
 namespace tervox {
 namespace internal {
@@ -40,12 +42,14 @@ bool isDefaultSlot(TrackerSettings::TrackerTargetType type) {
     return type >= 0 && type < DEFAULT_TARGET_COUNT;
 }
 
-// The pose of a device or a target, read over 0, 0, 0 and the identity.
+// The pose of a device or a target from its "Position" and "Rotation" elements, read
+// over 0, 0, 0 and the identity.
 template <typename Record>
-void readRecordPose(const TiXmlElement* owner, Record& record) {
+void readRecordPose(const TiXmlElement* positionElement, const TiXmlElement* rotationElement,
+                    Record& record) {
     float position[3];
     float rotation[9];
-    section::readPose(owner, position, rotation);
+    section::readPose(positionElement, rotationElement, position, rotation);
     record.setPosition(position);
     record.setRotation(rotation);
 }
@@ -95,7 +99,7 @@ bool TrackerSettings::load() {
             devices.push_back(std::move(device));
         }
     }
-    section::firstPositions(devicePositions, devicePositionsStale, devices, nameOf).rebuild();
+    section::firstPositions(devicePositions, devicePositionsStale, devices, nameOf).replaced();
     lastError.clear();
     loadedBefore = true;
     dirty = false;
@@ -209,9 +213,8 @@ void TrackerSettings::readDefaultTrackerTarget(TiXmlElement* element, const char
     const TrackerTargetType type = convertStringToTargetType(typeText);
     if (!isDefaultSlot(type)) return;
     TrackerTargetInfo& slot = defaultTargets[type];
-    std::string text;
-    if (section::getTextAttribute(element, "name", text)) slot.setName(text.c_str());
-    if (section::getTextAttribute(element, "device_name", text)) slot.setDeviceName(text.c_str());
+    if (const char* name = element->Attribute("name")) slot.setName(name);
+    if (const char* deviceName = element->Attribute("device_name")) slot.setDeviceName(deviceName);
     slot.setType(type);
 }
 
@@ -228,25 +231,34 @@ void TrackerSettings::writeDefaultTrackerTargets(TiXmlElement* element) const {
     }
 }
 
-// "Device": name; children "Position", "Rotation", "Plugin"..., "Target"...
+// "Device": name; children "Position", "Rotation", "Plugin"..., "Target"..., read in one
+// walk: the first "Position" and "Rotation" give the pose, every "Plugin" and every
+// "Target" is read in document order. Other children are passed over.
 void TrackerSettings::readTrackerDevice(TiXmlElement* element, TrackerDeviceInfo& device) const {
     if (!element) return;
-    std::string name;
-    if (section::getTextAttribute(element, "name", name)) device.setName(name.c_str());
-    readRecordPose(element, device);
-    for (TiXmlElement* child = element->FirstChildElement("Plugin"); child;
-         child = child->NextSiblingElement("Plugin")) {
-        TrackerPluginInfo plugin;
-        readTrackerPlugin(child, plugin);
-        device.setTrackerPluginInfo(plugin);  // one naming no platform fills no slot
-    }
+    if (const char* name = element->Attribute("name")) device.setName(name);
+    const TiXmlElement* position = nullptr;
+    const TiXmlElement* rotation = nullptr;
     device.removeAllTrackerTargetInfos();
-    for (TiXmlElement* child = element->FirstChildElement("Target"); child;
-         child = child->NextSiblingElement("Target")) {
-        TrackerTargetInfo target;
-        readTrackerTarget(child, target);
-        device.addTrackerTargetInfo(target);
+    for (TiXmlNode* node = element->FirstChild(); node; node = node->NextSibling()) {
+        TiXmlElement* child = node->ToElement();
+        if (!child) continue;
+        const char* name = child->Value();
+        if (sameName(name, "Target")) {
+            TrackerTargetInfo target;
+            readTrackerTarget(child, target);
+            device.addTrackerTargetInfo(target);
+        } else if (sameName(name, "Plugin")) {
+            TrackerPluginInfo plugin;
+            readTrackerPlugin(child, plugin);
+            device.setTrackerPluginInfo(plugin);  // one naming no platform fills no slot
+        } else if (!position && sameName(name, "Position")) {
+            position = child;
+        } else if (!rotation && sameName(name, "Rotation")) {
+            rotation = child;
+        }
     }
+    readRecordPose(position, rotation, device);
 }
 
 bool TrackerSettings::writeTrackerDevice(TiXmlElement* element,
@@ -264,10 +276,10 @@ bool TrackerSettings::writeTrackerDevice(TiXmlElement* element,
 // "Plugin": platform, debug_name, release_name.
 void TrackerSettings::readTrackerPlugin(TiXmlElement* element, TrackerPluginInfo& plugin) const {
     if (!element) return;
-    plugin.setPlatform(converStringToPluginPlatform(element->Attribute("platform")));
-    std::string text;
-    if (section::getTextAttribute(element, "debug_name", text)) plugin.setDebugName(text.c_str());
-    if (section::getTextAttribute(element, "release_name", text)) plugin.setReleaseName(text.c_str());
+    AttributeReader attributes(element);
+    plugin.setPlatform(converStringToPluginPlatform(attributes.text("platform")));
+    if (const char* debugName = attributes.text("debug_name")) plugin.setDebugName(debugName);
+    if (const char* releaseName = attributes.text("release_name")) plugin.setReleaseName(releaseName);
 }
 
 bool TrackerSettings::writeTrackerPlugin(TiXmlElement* element,
@@ -282,13 +294,15 @@ bool TrackerSettings::writeTrackerPlugin(TiXmlElement* element,
 // "Device"/"Target": name, id, type; children "Position", "Rotation". No device name.
 void TrackerSettings::readTrackerTarget(TiXmlElement* element, TrackerTargetInfo& target) const {
     if (!element) return;
-    std::string name;
-    if (section::getTextAttribute(element, "name", name)) target.setName(name.c_str());
+    AttributeReader attributes(element);
+    if (const char* name = attributes.text("name")) target.setName(name);
     int id = 0;
-    TiXmlUtil::getAttribute(element, "id", id);
+    readInt(attributes.text("id"), id);
     target.setId(id);
-    target.setType(convertStringToTargetType(element->Attribute("type")));
-    readRecordPose(element, target);
+    target.setType(convertStringToTargetType(attributes.text("type")));
+    ChildReader children(element);
+    const TiXmlElement* position = children.element("Position");
+    readRecordPose(position, children.element("Rotation"), target);
 }
 
 bool TrackerSettings::writeTrackerTarget(TiXmlElement* element,

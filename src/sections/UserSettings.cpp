@@ -5,6 +5,8 @@
 #include <tervox/TiXmlUtil.h>
 
 #include "sections/SectionUtil.h"
+#include "util/ElementReader.h"
+#include "util/ValueText.h"
 #include "util/XmlText.h"
 
 namespace tervox {
@@ -129,20 +131,24 @@ bool UserSettings::load() {
     TiXmlElement* user = section::findElement(document, USER_PATH);
     if (!user) return section::noSection(lastError, "Settings/User");
 
-    TiXmlUtil::getAttribute(user, "ipd", ipd);
-    TiXmlUtil::getAttribute(user, "saw_tlc", seenTlc);
-    TiXmlUtil::getAttribute(user, "stylus_led_enabled", stylusLedEnabled);
-    TiXmlUtil::getAttribute(user, "stylus_motor_enabled", stylusMotorEnabled);
-    TiXmlUtil::getAttribute(user, "scale", defaultWorldScale);
-    hand = convertStringToHand(user->Attribute("hand"));
+    // In the order the file holds them.
+    AttributeReader attributes(user);
+    readFloat(attributes.text("ipd"), ipd);
+    readFloat(attributes.text("scale"), defaultWorldScale);
+    hand = convertStringToHand(attributes.text("hand"));
+    readBool(attributes.text("saw_tlc"), seenTlc);
+    readBool(attributes.text("stylus_led_enabled"), stylusLedEnabled);
+    readBool(attributes.text("stylus_motor_enabled"), stylusMotorEnabled);
 
-    if (const TiXmlElement* buttons = TiXmlUtil::getChildElement(user, "ButtonMap", false))
-        for (unsigned int i = 0; i < MAX_NUM_BUTTONS; ++i)
-            TiXmlUtil::getAttribute(buttons, BUTTON_NAMES[i], buttonMap[i]);
-
-    if (const TiXmlElement* audio = TiXmlUtil::getChildElement(user, "Audio", false)) {
-        section::getTextAttribute(audio, "output_device", audioOutputDevice);
-        listeningConfiguration = convertStringToListeningConfiguration(audio->Attribute("listening"));
+    ChildReader children(user);
+    if (const TiXmlElement* buttons = children.element("ButtonMap")) {
+        AttributeReader entries(buttons);
+        for (unsigned int i = 0; i < MAX_NUM_BUTTONS; ++i) readInt(entries.text(BUTTON_NAMES[i]), buttonMap[i]);
+    }
+    if (const TiXmlElement* audio = children.element("Audio")) {
+        AttributeReader values(audio);
+        if (const char* device = values.text("output_device")) audioOutputDevice = device;
+        listeningConfiguration = convertStringToListeningConfiguration(values.text("listening"));
     }
 
     lastError.clear();

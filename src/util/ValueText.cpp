@@ -1,9 +1,13 @@
 #include "util/ValueText.h"
 
+#include <cfenv>
 #include <cfloat>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+
+#include <tervox/StringUtil.h>
 
 #include "platform/Platform.h"
 
@@ -44,6 +48,49 @@ bool readPlain(const char* text, Number& value) {
     return true;
 }
 
+// The form the file's writers give every real: an optional '-', digits, and a point with
+// or without digits after it ("-0.050000"), nothing else. Read as the integer of all its
+// digits over a power of ten: both are exact doubles (below 2^53, at most 10^15), so their
+// quotient, rounded to nearest, is the double nearest the decimal value, which is what the
+// conversions below give. False for any other text, for one of more than 15 digits, and
+// while the host has another rounding mode set (the conversions below read in their own).
+bool readFixed(const char* text, double& value) {
+#if FLT_EVAL_METHOD == 0
+    static const double POWERS[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7,
+                                    1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    const char* p = text;
+    const bool negative = *p == '-';
+    if (negative) ++p;
+    if (*p < '0' || *p > '9') return false;
+    std::uint64_t digits = 0;
+    int count = 0;
+    int decimals = 0;
+    bool point = false;
+    for (;; ++p) {
+        if (*p >= '0' && *p <= '9') {
+            if (++count > 15) return false;  // 10^15 < 2^53: every such integer is exact
+            digits = digits * 10 + std::uint64_t(*p - '0');
+            if (point) ++decimals;
+        } else if (*p == '.' && !point) {
+            point = true;
+        } else {
+            break;
+        }
+    }
+    if (*p != '\0' || std::fegetround() != FE_TONEAREST) return false;
+    const double magnitude = double(digits) / POWERS[decimals];
+    value = negative ? -magnitude : magnitude;
+    return true;
+#else
+    (void)text;
+    (void)value;
+    return false;
+#endif
+}
+
+// The seven texts that mean true, compared after lower-casing.
+const char* const TRUE_TEXTS[] = {"true", "t", "yes", "y", "on", "enabled", "1"};
+
 }  // namespace
 
 bool readInt(const char* text, int& value) {
@@ -53,7 +100,36 @@ bool readInt(const char* text, int& value) {
 
 bool readDouble(const char* text, double& value) {
     if (!text) return false;
-    return readPlain(text, value) || platform::scanDouble(text, value);
+    return readFixed(text, value) || readPlain(text, value) || platform::scanDouble(text, value);
+}
+
+bool readFloat(const char* text, float& value) {
+    double number = 0;
+    if (!readDouble(text, number)) return false;
+    value = roundToFloat(number);
+    return true;
+}
+
+void readBool(const char* text, bool& value) {
+    value = false;
+    // Longer texts can be none of the seven.
+    if (!text || std::strlen(text) >= static_cast<std::size_t>(StringUtil::FIELD_SIZE)) return;
+    char lowered[StringUtil::FIELD_SIZE];
+    StringUtil::toLower(text, lowered);
+    for (const char* truth : TRUE_TEXTS) {
+        if (std::strcmp(lowered, truth) == 0) {
+            value = true;
+            return;
+        }
+    }
+}
+
+void readField(const char* text, char* field) {
+    if (!text || !field) return;
+    std::size_t length = 0;
+    while (length < static_cast<std::size_t>(StringUtil::FIELD_SIZE - 1) && text[length]) ++length;
+    std::memcpy(field, text, length);
+    field[length] = '\0';
 }
 
 float roundToFloat(double value) {

@@ -16,6 +16,16 @@ bool readDouble(const char* text, double& value);
 // range), without the undefined behaviour of a plain conversion out of range.
 float roundToFloat(double value);
 
+// The file's readings of an attribute's text (null: the attribute is missing). A float
+// is read as a double ("%lf") and rounded to the nearest float; false, value unchanged,
+// when the text holds no number. A boolean is true for "true", "t", "yes", "y", "on",
+// "enabled" or "1" in any letter case, false for any other text and for a missing one. A
+// text goes into a field of 128 bytes with its NUL, cut to its first 127 characters; a
+// missing one leaves the field unchanged.
+bool readFloat(const char* text, float& value);
+void readBool(const char* text, bool& value);
+void readField(const char* text, char* field);
+
 // Writes `value` as "%f" prints it in the "C" locale: "0.060000", "-2.500000". Infinite
 // and not-a-number values are written "inf", "-inf" and "nan", which read back as such.
 std::string formatFloat(double value);

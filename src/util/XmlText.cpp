@@ -1,6 +1,7 @@
 #include "util/XmlText.h"
 
 #include <cstdio>
+#include <utility>
 
 namespace tervox {
 namespace internal {
@@ -46,19 +47,34 @@ std::string forbiddenXmlCharacter(const std::string& text) {
 }
 
 std::string xmlText(const char* text) {
-    if (!text) return std::string();
+    std::string kept;
+    assignXmlText(kept, text);
+    return kept;
+}
+
+void assignXmlText(std::string& field, const char* text) {
+    if (!text) {
+        field.clear();
+        return;
+    }
     const std::size_t length = boundedLength(text, std::string::npos);
     const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
-    std::string kept;
-    kept.reserve(length);
-    for (std::size_t i = 0; i < length;) {
+    // Texts of the file hold no forbidden character: taken whole, in one copy.
+    std::size_t i = 0;
+    while (i < length && !forbiddenAt(p + i, length - i)) ++i;
+    if (i == length) {
+        field.assign(text, length);
+        return;
+    }
+    std::string kept(text, i);
+    while (i < length) {
         if (const std::size_t skip = forbiddenAt(p + i, length - i)) {
             i += skip;
             continue;
         }
         kept += text[i++];
     }
-    return kept;
+    field = std::move(kept);
 }
 
 }  // namespace internal

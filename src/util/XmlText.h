@@ -19,6 +19,9 @@ bool isXmlText(const char* text, std::size_t size = std::string::npos);
 // `text` without the characters XML 1.0 forbids; the empty text for a null one.
 std::string xmlText(const char* text);
 
+// Makes `field` what xmlText(text) gives, reusing its storage.
+void assignXmlText(std::string& field, const char* text);
+
 // The first character of `text` that XML 1.0 forbids, named by its code point ("U+0001",
 // "U+FFFE"), or the empty text when there is none. The whole text counts, NULs included.
 std::string forbiddenXmlCharacter(const std::string& text);
