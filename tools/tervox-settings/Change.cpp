@@ -50,6 +50,13 @@ static bool readsBack(Session& trial) {
     return holds;
 }
 
+bool isKeyOfTheSettings(const std::string& key) {
+    Settings defaults(false);
+    SettingsKeys keys(defaults);
+    std::vector<std::string> indices;
+    return keys.getKind(patternOf(key, indices).c_str()) != SettingsKeys::KEY_KIND_NONE;
+}
+
 bool isKnownKey(const std::string& key) {
     Settings defaults(false);
     SettingsKeys keys(defaults);
