@@ -10,7 +10,6 @@
 namespace tervox {
 namespace test {
 
-using Draw = ToolTest;
 
 namespace {
 
@@ -120,23 +119,33 @@ std::string readAll(const std::string& path) { return fileExists(path) ? readFil
 
 }  // namespace
 
+class Draw : public ToolTest {
+protected:
+    // Draws a fixture into the test's folder, checks that the SVG parses as XML and
+    // renders it with rsvg-convert: the SVG's text and the picture's pixels.
+    void drawAndRender(const std::string& name, std::string& svg, Image& image) {
+        ASSERT_STRNE(TERVOX_RSVG_CONVERT, "") << "rsvg-convert " << MISSING_PROGRAM;
+        ASSERT_STRNE(TERVOX_XMLLINT, "") << "xmllint " << MISSING_PROGRAM;
+        const std::string svgPath = root + "/" + name + ".svg", pngPath = root + "/" + name + ".png";
+        const ToolResult drawn = onFile(fixture(name), {"draw", "-o", svgPath});
+        ASSERT_EQ(drawn.code, 0) << drawn.err;
+        const ToolResult parsed = runProgram({TERVOX_XMLLINT, "--noout", svgPath});
+        ASSERT_EQ(parsed.code, 0) << parsed.err;
+        const ToolResult rendered = runProgram({TERVOX_RSVG_CONVERT, "-o", pngPath, svgPath});
+        ASSERT_EQ(rendered.code, 0) << rendered.err;
+        ASSERT_TRUE(readPng(pngPath, image));
+        svg = readFile(svgPath);
+    }
+};
+
 // Two displays 4 m apart (the primary one listed second), 1 m apart in height and depth,
 // and a device between them turned a quarter turn about y with a target 0.2 m ahead of it
 // along its own z. Every distance on the page must be the distance in the file times one
 // scale, in every view, and the views must line up.
 TEST_F(Draw, RendersEachDisplayAndDeviceWhereItsValuesPutThem) {
-    ASSERT_STRNE(TERVOX_RSVG_CONVERT, "") << "rsvg-convert " << MISSING_PROGRAM;
-    ASSERT_STRNE(TERVOX_XMLLINT, "") << "xmllint " << MISSING_PROGRAM;
-    const std::string svgPath = root + "/far-apart.svg", pngPath = root + "/far-apart.png";
-    const ToolResult drawn = onFile(fixture("draw-far-apart.xml"), {"draw", "-o", svgPath});
-    ASSERT_EQ(drawn.code, 0) << drawn.err;
-    const ToolResult parsed = runProgram({TERVOX_XMLLINT, "--noout", svgPath});
-    ASSERT_EQ(parsed.code, 0) << parsed.err;
-    const ToolResult rendered = runProgram({TERVOX_RSVG_CONVERT, "-o", pngPath, svgPath});
-    ASSERT_EQ(rendered.code, 0) << rendered.err;
+    std::string svg;
     Image image;
-    ASSERT_TRUE(readPng(pngPath, image));
-    const std::string svg = readFile(svgPath);
+    ASSERT_NO_FATAL_FAILURE(drawAndRender("draw-far-apart.xml", svg, image));
 
     const Area frontArea = viewArea(svg, "front"), topArea = viewArea(svg, "top"), sideArea = viewArea(svg, "side");
     ASSERT_GT(frontArea.right, 0) << svg;
@@ -192,15 +201,9 @@ TEST_F(Draw, RendersEachDisplayAndDeviceWhereItsValuesPutThem) {
 // +x, the second lies flat, its height along the depth, facing down. The arrows show the
 // way each screen faces.
 TEST_F(Draw, TurnsEachDisplayByItsAngles) {
-    ASSERT_STRNE(TERVOX_RSVG_CONVERT, "") << "rsvg-convert " << MISSING_PROGRAM;
-    const std::string svgPath = root + "/angles.svg", pngPath = root + "/angles.png";
-    const ToolResult drawn = onFile(fixture("draw-angles.xml"), {"draw", "-o", svgPath});
-    ASSERT_EQ(drawn.code, 0) << drawn.err;
-    const ToolResult rendered = runProgram({TERVOX_RSVG_CONVERT, "-o", pngPath, svgPath});
-    ASSERT_EQ(rendered.code, 0) << rendered.err;
+    std::string svg;
     Image image;
-    ASSERT_TRUE(readPng(pngPath, image));
-    const std::string svg = readFile(svgPath);
+    ASSERT_NO_FATAL_FAILURE(drawAndRender("draw-angles.xml", svg, image));
     const Area frontArea = viewArea(svg, "front"), topArea = viewArea(svg, "top");
     const Blob turned = find(image, frontArea, PRIMARY), tilted = find(image, frontArea, DISPLAY);
     ASSERT_GT(turned.count, 0);

@@ -1,4 +1,6 @@
 // where: the locations in walk order and the one a host loads.
+#include <nlohmann/json.hpp>
+
 #include "ToolTest.h"
 
 namespace tervox {
@@ -37,6 +39,22 @@ TEST_F(Where, WithNoFileAnywhereSaysSo) {
     EXPECT_NE(result.out.find("  user       missing     " + userFile()), std::string::npos) << result.out;
     EXPECT_NE(result.out.find("No location holds a settings file that loads"), std::string::npos) << result.out;
     EXPECT_EQ(result.out.find('*'), std::string::npos) << result.out;
+}
+
+TEST_F(Where, JsonForScripts) {
+    place("parse-error.xml", userFile());
+    place("full.xml", allUsersFile());
+    const ToolResult result = runTool({"where", "--json"});
+    ASSERT_EQ(result.code, 0) << result.err;
+    const nlohmann::json out = nlohmann::json::parse(result.out);
+    ASSERT_EQ(out["locations"].size(), 4u) << result.out;
+    EXPECT_EQ(out["locations"][0], nlohmann::json({{"location", "explicit"}, {"state", "not set"}, {"path", nullptr}}));
+    EXPECT_EQ(out["locations"][1]["location"], "user");
+    EXPECT_EQ(out["locations"][1]["state"], "unreadable");
+    EXPECT_EQ(out["locations"][1]["path"], userFile());
+    EXPECT_EQ(out["locations"][2]["state"], "loads");
+    EXPECT_EQ(out["loads"], allUsersFile());
+    EXPECT_EQ(out["loads_location"], "all_users");
 }
 
 TEST_F(Where, AnExplicitFileComesFirst) {
