@@ -143,7 +143,8 @@ TEST(ValueText, HoldsFloatTellsTheFormattedTextWithoutWritingIt) {
         float value;
         std::memcpy(&value, &state, sizeof value);
         values.push_back(value);
-        values.push_back(std::ldexp(value, -std::ilogb(value) + int(state % 40) - 8));  // near 1
+        if (std::isnormal(value))  // near 1
+            values.push_back(std::ldexp(value, -std::ilogb(value) + int(state % 40) - 8));
     }
     for (const float value : values) {
         const std::string text = formatFloat(value);
