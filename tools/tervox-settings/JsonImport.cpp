@@ -285,7 +285,9 @@ private:
                     continue;
                 }
                 refused.push_back(p);
-                reasons.push_back(keys_.getLastErrorReason());
+                reasons.push_back(std::string(keys_.getLastErrorReason()) +
+                                  (keys_.getLastError() == SettingsKeys::ERROR_IMPLAUSIBLE
+                                       ? " (--force stores it all the same)" : ""));
             }
             if (refused.size() == pending_.size()) {
                 for (std::size_t i = 0; i < refused.size(); ++i) {
