@@ -8,10 +8,12 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace {
 
 using tervox::internal::formatFloat;
+using tervox::internal::holdsFloat;
 using tervox::internal::readDouble;
 using tervox::internal::readInt;
 using tervox::internal::roundToFloat;
@@ -125,6 +127,40 @@ TEST(ValueText, FloatsAreFormattedAsPrintfFixed) {
         std::snprintf(expected, sizeof expected, "%f", static_cast<double>(value));
         ASSERT_EQ(formatFloat(value), expected) << value;
     }
+}
+
+// holdsFloat must say true exactly when the text is formatFloat's, for the values it
+// answers (below 2^33): floats of every magnitude from their bit patterns, halfway cases
+// (multiples of 2^-7 and beyond hold millionths ending in .5), and near misses of each.
+TEST(ValueText, HoldsFloatTellsTheFormattedTextWithoutWritingIt) {
+    std::vector<float> values = {0.0f, -0.0f, 1.0f, -1.0f, 0.06f, 1e-7f, -1e-7f, 5e-7f, 0.0078125f,
+                                 -0.0078125f, 0.0234375f, 8589934591.0f, 8589934592.0f, 4294967296.5f,
+                                 INFINITY, -INFINITY, NAN, FLT_MIN, FLT_MAX};
+    for (int k = 1; k < 4000; ++k) values.push_back(std::ldexp(float(k), -7 - k % 14));
+    unsigned state = 4242;
+    for (int round = 0; round < 20000; ++round) {
+        state = state * 1664525u + 1013904223u;
+        float value;
+        std::memcpy(&value, &state, sizeof value);
+        values.push_back(value);
+        if (std::isnormal(value))  // near 1
+            values.push_back(std::ldexp(value, -std::ilogb(value) + int(state % 40) - 8));
+    }
+    for (const float value : values) {
+        const std::string text = formatFloat(value);
+        const bool answered = std::fabs(value) < 8589934592.0f;
+        ASSERT_EQ(holdsFloat(text.c_str(), value), answered) << text;
+        std::vector<std::string> misses = {"-" + text, text + "0", text.substr(0, text.size() - 1), "0" + text,
+                                           "+" + text, text + " ", " " + text, formatFloat(std::nextafter(value, 0.0f)),
+                                           formatFloat(std::nextafter(value, INFINITY)), formatFloat(-value)};
+        if (text.find('.') != std::string::npos) misses.push_back(text.substr(0, text.find('.')));
+        for (const std::string& miss : misses)
+            ASSERT_EQ(holdsFloat(miss.c_str(), value), answered && miss == text) << miss << " for " << text;
+    }
+    EXPECT_FALSE(holdsFloat(nullptr, 1.0f));
+    EXPECT_FALSE(holdsFloat("", 0.0f));
+    EXPECT_FALSE(holdsFloat("1.5", 1.5f)) << "only the six-decimal form";
+    EXPECT_FALSE(holdsFloat("00.000000", 0.0f));
 }
 
 TEST(ValueText, RoundingToFloatSaturatesLikeIeee) {

@@ -96,7 +96,10 @@ ElementWriter& ElementWriter::integer(const char* name, int value) {
 
 ElementWriter& ElementWriter::real(const char* name, float value) {
     if (!element_ || stopped_) return *this;
-    return text(name, formatFloat(value).c_str());
+    if (fresh_) element_->SetAttribute(name, formatFloat(value).c_str());
+    else if (TiXmlAttribute* attribute = inPlace(name))  // most values are unchanged
+        if (!holdsFloat(attribute->Value(), value)) attribute->SetValue(formatFloat(value).c_str());
+    return *this;
 }
 
 ElementWriter& ElementWriter::reals(const char* const* names, const float* values,

@@ -155,5 +155,32 @@ std::string formatFloat(double value) {
     return platform::formatFixed(value);
 }
 
+bool holdsFloat(const char* text, float value) {
+    const double magnitude = std::fabs(static_cast<double>(value));
+    if (!text || !(magnitude < 8589934592.0)) return false;  // 2^33; false for NaN too
+    // A float has 24 significant bits and 10^6 is 15625 * 2^6, so its millionths are an
+    // exact double of at most 38 bits; "%f" writes them rounded half to even.
+    const double millionths = magnitude * 1e6;
+    double whole = std::floor(millionths);
+    const double fraction = millionths - whole;
+    if (fraction > 0.5 || (fraction == 0.5 && std::fmod(whole, 2.0) != 0.0)) whole += 1.0;
+    const std::uint64_t expected = static_cast<std::uint64_t>(whole);
+
+    // The text: a '-' exactly when the value's sign is set, the integer part without
+    // leading zeros, a point and six digits.
+    const char* p = text;
+    if ((*p == '-') != std::signbit(value)) return false;
+    if (*p == '-') ++p;
+    std::uint64_t read = 0;
+    const char* digits = p;
+    while (*p >= '0' && *p <= '9' && p - digits < 11) read = read * 10 + std::uint64_t(*p++ - '0');
+    if (p == digits || (*digits == '0' && p - digits > 1) || *p++ != '.') return false;
+    for (int i = 0; i < 6; ++i, ++p) {
+        if (*p < '0' || *p > '9') return false;
+        read = read * 10 + std::uint64_t(*p - '0');
+    }
+    return *p == '\0' && read == expected;
+}
+
 }  // namespace internal
 }  // namespace tervox

@@ -30,6 +30,11 @@ void readField(const char* text, char* field);
 // and not-a-number values are written "inf", "-inf" and "nan", which read back as such.
 std::string formatFloat(double value);
 
+// Whether `text` is exactly what formatFloat(value) writes, told without writing it. True
+// only then; false for any other text, and for values of 2^33 and beyond (and infinities
+// and not-a-number values), which are left to be written.
+bool holdsFloat(const char* text, float value);
+
 }  // namespace internal
 }  // namespace tervox
 

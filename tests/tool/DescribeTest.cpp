@@ -46,6 +46,16 @@ TEST_F(Describe, NamesTypeUnitDefaultRangesAndWhereTheFileHoldsIt) {
     const ToolResult unknown = runTool({"describe", "user.ipdd"});
     EXPECT_EQ(unknown.code, 2);
     EXPECT_NE(unknown.err.find("did you mean user.ipd?"), std::string::npos) << unknown.err;
+    // A value or list of a record the file lacks is what it would be in any record; the
+    // record itself, with no values to list, is a failure but no usage error.
+    const ToolResult absent = onFile(file, {"describe", "display.display[5].offset"});
+    EXPECT_EQ(absent.code, 0) << absent.err;
+    EXPECT_EQ(absent.out.rfind("display.display[5].offset\n    The display's offset", 0), 0u) << absent.out;
+    EXPECT_EQ(onFile(file, {"describe", "tracker.device[7].target"}).code, 0);
+    const ToolResult record = onFile(file, {"describe", "display.display[5]"});
+    EXPECT_EQ(record.code, 1);
+    EXPECT_NE(record.err.find("no display.display[5]"), std::string::npos) << record.err;
+    EXPECT_EQ(onFile(file, {"describe", "display.display[5].ofset"}).code, 2);
 }
 
 }  // namespace test

@@ -114,6 +114,10 @@ TEST_F(Show, APrefixShowsOnlyWhatIsBelowIt) {
     const ToolResult unknown = onFile(file, {"show", "usr"});
     EXPECT_EQ(unknown.code, 2);
     EXPECT_NE(unknown.err.find("did you mean user?"), std::string::npos) << unknown.err;
+    // A record the file lacks is a failure, as for get, set and reset, not a usage error.
+    const ToolResult absent = onFile(file, {"show", "display.display[5]"});
+    EXPECT_EQ(absent.code, 1);
+    EXPECT_NE(absent.err.find("no display.display[5]"), std::string::npos) << absent.err;
 }
 
 TEST_F(Show, WithNoFileShowsTheDefaultsAndSaysSo) {

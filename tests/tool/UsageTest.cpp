@@ -59,6 +59,7 @@ TEST_F(Usage, AnUnknownCommandOrKeyGetsWhatWasProbablyMeant) {
         {{"set", "display.display[3].ofset", "(0, 0, 0)"}, "(did you mean display.display[3].offset?)"},
         {{"reset", "calibraton"}, "(did you mean calibration?)"},
         {{"dif", "a.xml", "b.xml"}, "unknown command dif (did you mean diff?)"},
+        {{"set", "", "1"}, "unknown key \"\" (an empty key)"},
         {{}, "a command is needed; tervox-settings --help lists the commands"},
         {{"--file", "given.xml"}, "a command is needed"},
         // An option the tool does not know is named, not the word after it.

@@ -50,6 +50,13 @@ static bool readsBack(Session& trial) {
     return holds;
 }
 
+bool isKeyOfTheSettings(const std::string& key) {
+    Settings defaults(false);
+    SettingsKeys keys(defaults);
+    std::vector<std::string> indices;
+    return keys.getKind(patternOf(key, indices).c_str()) != SettingsKeys::KEY_KIND_NONE;
+}
+
 bool isKnownKey(const std::string& key) {
     Settings defaults(false);
     SettingsKeys keys(defaults);
@@ -62,7 +69,7 @@ bool isKnownKey(const std::string& key) {
     std::size_t next = 0;
     for (std::size_t at = meant.find("[N]"); at != std::string::npos && next < indices.size(); at = meant.find("[N]", at))
         meant.replace(at, 3, indices[next++]);
-    printError("", "unknown key " + key + (meant.empty() ? "" : " (did you mean " + meant + "?)") +
+    printError("", "unknown key " + (key.empty() ? std::string("\"\" (an empty key)") : key) + (meant.empty() ? "" : " (did you mean " + meant + "?)") +
                        "; tervox-settings keys lists them");
     return false;
 }

@@ -27,6 +27,10 @@ std::string patternOf(const std::string& key, std::vector<std::string>& indices)
 // true; else false after saying so, with the key probably meant.
 bool isKnownKey(const std::string& key);
 
+// The same, saying nothing: whether `key` is one of the settings' keys for some file,
+// though the records it names may be missing from this one.
+bool isKeyOfTheSettings(const std::string& key);
+
 // Prints the reason of the model's last failure, for the file of `session`.
 void refused(Session& session);
 

@@ -2,6 +2,7 @@
 // means and where the file holds it.
 #include <cstdio>
 
+#include "Change.h"
 #include "Commands.h"
 #include "Json.h"
 #include "Listing.h"
@@ -77,13 +78,19 @@ int runDescribe(const GlobalOptions& global, const DescribeOptions& options) {
     }
     SettingsKeys& keys = session->keys();
     const char* key = options.key.c_str();
-    if (const SettingsKeys::Description* d = keys.describe(key)) {
+    // What a value or list is does not depend on the record: a record the file lacks is
+    // described by its pattern.
+    std::vector<std::string> indices;
+    const std::string pattern = patternOf(options.key, indices);
+    const SettingsKeys::Description* value = keys.describe(key);
+    const std::string unknown = keys.getLastErrorReason();
+    if (const SettingsKeys::Description* d = value ? value : keys.describe(pattern.c_str())) {
         if (options.json) std::printf("%s\n", dumpJson(describeJson(*d)).c_str());
         else printValue(*d, options.key);
         return EXIT_OK;
     }
-    const std::string unknown = keys.getLastErrorReason();
-    if (const SettingsKeys::ListDescription* d = keys.describeList(key)) {
+    if (const SettingsKeys::ListDescription* d =
+            keys.describeList(key) ? keys.describeList(key) : keys.describeList(pattern.c_str())) {
         if (options.json) {
             std::printf("%s\n", dumpJson(describeListJson(*d)).c_str());
             return EXIT_OK;
@@ -101,7 +108,7 @@ int runDescribe(const GlobalOptions& global, const DescribeOptions& options) {
     const std::vector<std::string> within = keys.getKeys(key);
     if (keys.getLastError() == SettingsKeys::ERROR_UNKNOWN_KEY) {
         printError("", unknown);
-        return EXIT_USAGE;
+        return isKeyOfTheSettings(options.key) ? EXIT_FAILED : EXIT_USAGE;  // a record the file lacks
     }
     if (options.json) {
         Json out = Json::array();

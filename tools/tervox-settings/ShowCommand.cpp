@@ -1,6 +1,7 @@
 // show: every value as the library reads it, as "key = value" lines or as JSON.
 #include <cstdio>
 
+#include "Change.h"
 #include "Colour.h"
 #include "Commands.h"
 #include "Json.h"
@@ -27,7 +28,7 @@ int runShow(const GlobalOptions& global, const ShowOptions& options) {
     const std::vector<std::string> list = keys.getKeys(options.prefix.c_str());
     if (keys.getLastError() != SettingsKeys::ERROR_NONE) {
         printError(session->path(), keys.getLastErrorReason());
-        return EXIT_USAGE;
+        return isKeyOfTheSettings(options.prefix) ? EXIT_FAILED : EXIT_USAGE;  // a record the file lacks
     }
     if (!session->hasFile()) printNote("no settings file at any location; these are the defaults");
     if (options.json) {
