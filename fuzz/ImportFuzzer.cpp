@@ -2,8 +2,7 @@
 // tool's import: it never aborts, and afterwards the settings' own JSON export holds
 // (JsonCheck.h). An input of odd length is imported with --replace.
 //
-// The settings lie in a file of their own below /dev/shm (or /tmp), with the location
-// variables pointing below a regular file, so that nothing else can be read or written.
+// The settings lie in a file of their own (Workspace.h).
 #include <tervox/Settings.h>
 #include <tervox/SettingsKeys.h>
 
@@ -19,30 +18,13 @@
 
 #include "Json.h"
 #include "JsonCheck.h"
+#include "Workspace.h"
 
 namespace {
 
 struct Workspace {
-    std::string file;
-    std::string sample;
-
-    Workspace() {
-        struct stat st;
-        std::string pattern = (::stat("/dev/shm", &st) == 0 && S_ISDIR(st.st_mode) ? "/dev/shm" : "/tmp");
-        pattern += "/tervox-fuzz-import-XXXXXX";
-        if (!::mkdtemp(&pattern[0])) std::abort();
-        file = pattern + "/Settings.xml";
-        const std::string blocked = pattern + "/blocked";
-        std::ofstream(blocked).flush();
-        for (const char* name : {"UserProfile", "AllUsersProfile", "TERVOX_HOME", "XDG_CONFIG_HOME",
-                                 "XDG_CONFIG_DIRS", "HOME"})
-            ::setenv(name, (blocked + "/" + name).c_str(), 1);
-        std::ifstream in(TERVOX_FUZZ_SAMPLE, std::ios::binary);
-        std::ostringstream bytes;
-        bytes << in.rdbuf();
-        sample = bytes.str();
-        if (sample.empty()) std::abort();
-    }
+    std::string file = tervox::fuzz::makeWorkspace("import");
+    std::string sample = tervox::fuzz::readSample(TERVOX_FUZZ_SAMPLE);
 };
 
 }  // namespace

@@ -19,6 +19,7 @@
 
 #include "JsonCheck.h"
 #include "RoundTrip.h"
+#include "Workspace.h"
 
 namespace {
 
@@ -30,22 +31,7 @@ void writeBytes(const std::string& path, const uint8_t* data, std::size_t size) 
 }
 
 struct Workspace {
-    std::string file;
-
-    Workspace() {
-        struct stat st;
-        std::string pattern = (::stat("/dev/shm", &st) == 0 && S_ISDIR(st.st_mode) ? "/dev/shm" : "/tmp");
-        pattern += "/tervox-fuzz-XXXXXX";
-        if (!::mkdtemp(&pattern[0])) std::abort();
-        file = pattern + "/Settings.xml";
-        const std::string blocked = pattern + "/blocked";
-        writeBytes(blocked, nullptr, 0);
-        for (const char* name : {"UserProfile", "AllUsersProfile", "TERVOX_HOME", "XDG_CONFIG_HOME",
-                                 "XDG_CONFIG_DIRS", "HOME"})
-            ::setenv(name, (blocked + "/" + name).c_str(), 1);
-        for (const char* name : {"USERPROFILE", "ALLUSERSPROFILE", "userprofile", "allusersprofile"})
-            ::unsetenv(name);
-    }
+    std::string file = tervox::fuzz::makeWorkspace("file");
 };
 
 }  // namespace
