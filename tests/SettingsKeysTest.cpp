@@ -275,6 +275,65 @@ TEST_F(SettingsKeysFileTest, RefusalsHaveTheirKindAndChangeNothing) {
     EXPECT_FALSE(again.isChanged());
 }
 
+// Other XML readers refuse a whole file for one byte that is not UTF-8 where the file
+// declares UTF-8; 8-bit text that a file already holds is kept as it is.
+TEST_F(SettingsKeysFileTest, ANewTextThatIsNotUtf8IsRefusedWhereTheFileIsUtf8) {
+    struct Row {
+        const char* text;
+        const char* refused;  // "" where the text is taken
+    };
+    const std::vector<Row> rows = {
+        {"caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80 \xF4\x8F\xBF\xBF", ""},  // two, three and four bytes
+        {"caf\xE9", "user.audio.output_device: the text is not UTF-8 (byte 0xE9 at 4), which the file's encoding cannot hold"},
+        {"ab\xE2\x82", "(byte 0xE2 at 3)"},           // cut short
+        {"\xE2\x82z", "(byte 0xE2 at 1)"},            // cut short inside
+        {"\x80", "(byte 0x80 at 1)"},                 // a lone continuation byte
+        {"\xC0\xAF", "(byte 0xC0 at 1)"},             // overlong '/'
+        {"\xE0\x80\xAF", "(byte 0xE0 at 1)"},         // overlong '/'
+        {"x\xED\xA0\x80", "(byte 0xED at 2)"},        // the surrogate U+D800
+        {"\xF4\x90\x80\x80", "(byte 0xF4 at 1)"},     // above U+10FFFF
+    };
+    for (const Row& row : rows) {
+        std::unique_ptr<Settings> settings = open();
+        Keys keys(*settings);
+        const bool taken = keys.set("user.audio.output_device", row.text);
+        EXPECT_EQ(taken, !*row.refused) << keys.getLastErrorReason();
+        if (taken) continue;
+        EXPECT_EQ(keys.getLastError(), Keys::ERROR_REFUSED);
+        EXPECT_NE(std::string(keys.getLastErrorReason()).find(row.refused), std::string::npos) << keys.getLastErrorReason();
+        EXPECT_FALSE(keys.isChanged());
+    }
+
+    // Bytes the file holds already: set to the same bytes is no change; others are refused
+    // unless the caller names the bytes on purpose.
+    std::string held = test::readFile(file);
+    held.replace(held.find("Desk speakers"), 13, "Lautsprecher \x93" "B\xFC" "ro\x94");
+    test::writeFile(file, held);
+    std::unique_ptr<Settings> settings = open();
+    Keys keys(*settings);
+    EXPECT_TRUE(keys.set("user.audio.output_device", "Lautsprecher \x93" "B\xFC" "ro\x94")) << keys.getLastErrorReason();
+    EXPECT_FALSE(keys.isChanged());
+    EXPECT_FALSE(keys.set("user.audio.output_device", "B\xFC" "ro"));
+    EXPECT_NE(std::string(keys.getLastErrorReason()).find("(byte 0xFC at 2)"), std::string::npos) << keys.getLastErrorReason();
+    keys.setTakesBytes(true);
+    EXPECT_TRUE(keys.set("user.audio.output_device", "B\xFC" "ro")) << keys.getLastErrorReason();
+    keys.setTakesBytes(false);
+    ASSERT_TRUE(keys.save());
+    std::unique_ptr<Settings> reread = open();
+    Keys again(*reread);
+    std::string text;
+    ASSERT_TRUE(again.get("user.audio.output_device", text));
+    EXPECT_EQ(text, "B\xFC" "ro");
+
+    // A file that declares an 8-bit encoding takes 8-bit text.
+    std::string latin = test::readFile(file);
+    latin.replace(latin.find("encoding=\"utf-8\""), 16, "encoding=\"ISO-8859-1\"");
+    test::writeFile(file, latin);
+    std::unique_ptr<Settings> eightBit = open();
+    Keys latinKeys(*eightBit);
+    EXPECT_TRUE(latinKeys.set("user.audio.output_device", "caf\xE9")) << latinKeys.getLastErrorReason();
+}
+
 TEST_F(SettingsKeysFileTest, TypedAccessMatchesTheTextForm) {
     std::unique_ptr<Settings> settings = open();
     Keys keys(*settings);

@@ -204,15 +204,24 @@ public:
     // setter would refuse). Otherwise refused, with nothing changed: a text that is not of
     // the key's type (ERROR_WRONG_TYPE); a value outside the allowed values, a float that
     // the file's six-decimal form would read back as another value, a text longer than
-    // its field, holding a NUL or a character XML 1.0 forbids, a read-only value, or one
-    // the section refuses (ERROR_REFUSED); and, unless `force` is set, a value outside the
-    // plausible range (ERROR_IMPLAUSIBLE). Choice names are taken in any letter case;
+    // its field, holding a NUL or a character XML 1.0 forbids, a text that is not UTF-8
+    // in a document whose encoding is UTF-8 (declared, or no declaration; unless
+    // setTakesBytes is on), a read-only value, or one the section refuses
+    // (ERROR_REFUSED); and, unless `force` is set, a value outside the plausible range
+    // (ERROR_IMPLAUSIBLE). Choice names are taken in any letter case;
     // booleans also as yes/no, on/off, 1/0. A change is written by save().
     bool set(const char* key, const char* text, bool force = false);
     bool setBool(const char* key, bool value, bool force = false);
     bool setInt(const char* key, int value, bool force = false);
     bool setFloat(const char* key, double value, bool force = false);
     bool setFloats(const char* key, const float* values, unsigned int count, bool force = false);
+
+    // Whether set() and addRecord() take a text that is not UTF-8 as the bytes it is, in
+    // a document whose encoding is UTF-8 (off by default: such a text is refused, since
+    // other XML readers refuse a file that holds it). For a caller whose user names the
+    // bytes on purpose (8-bit text of an older program, written byte for byte); the
+    // caller turns it off again after that value. Stays until changed.
+    void setTakesBytes(bool takes);
 
     // Puts the default back: for a value key its default; for a record every field but
     // the record's key; for a group or section every value in it (lists in it are
@@ -240,9 +249,10 @@ public:
     // The problems of the document: texts the library reads as something other than they
     // say, values outside the allowed or plausible range, repeated record keys, elements
     // and attributes no section knows (with the name probably meant), ignored or
-    // overridden elements, characters XML 1.0 forbids, a root element other than
-    // "Settings" and a second root element. In file order, section by section. Empty
-    // without a document.
+    // overridden elements, characters XML 1.0 forbids, bytes that are not UTF-8 in a
+    // document whose encoding is UTF-8 (declared, or no declaration), a root element
+    // other than "Settings" and a second root element. In file order, section by section.
+    // Empty without a document.
     std::vector<Problem> findProblems();
 
     // A text as the reasons and problems show it: in double quotes, with backslash

@@ -9,7 +9,8 @@
  * decimal, floats in their shortest exact form ("0.065"), texts as they stand, choices by
  * name ("left"), vectors "(x, y, z)" and matrices row by row
  * "(m00, m01, m02; m10, m11, m12; m20, m21, m22)". Texts are NUL-terminated 8-bit texts:
- * UTF-8 as the file is, bytes of another encoding passed on unchanged.
+ * UTF-8 as the file is, bytes of another encoding that the file holds passed on
+ * unchanged; a new text that is not UTF-8 is refused where the file's encoding is UTF-8.
  *
  * Errors: every function that returns int returns TVX_OK (0) on success and one of the
  * negative TVX_ERROR_ codes below on failure; the object then also holds the code
@@ -164,7 +165,8 @@ TVX_SETTINGS_API int tvx_settings_get_floats(tvx_settings* settings, const char*
  * taken in any letter case, booleans also as yes/no, on/off, 1/0. Refused, with nothing
  * changed: TVX_ERROR_WRONG_TYPE for a text not of the key's type; TVX_ERROR_REFUSED for a
  * value outside the allowed ones, one the file's six decimals cannot hold, a text too
- * long or with a character XML 1.0 forbids, a read-only value; TVX_ERROR_IMPLAUSIBLE for
+ * long or with a character XML 1.0 forbids, a text that is not UTF-8 where the file's
+ * encoding is UTF-8 (declared, or no declaration), a read-only value; TVX_ERROR_IMPLAUSIBLE for
  * a value outside the plausible range, which tvx_settings_set_forced() stores all the
  * same. A change reaches the file with tvx_settings_save(). */
 TVX_SETTINGS_API int tvx_settings_set(tvx_settings* settings, const char* key, const char* value);

@@ -22,6 +22,8 @@
 #include <emmintrin.h>
 #endif
 
+#include "util/XmlText.h"
+
 namespace tervox {
 namespace internal {
 
@@ -78,7 +80,7 @@ bool startsWith(const char* p, const char* tag, bool ignoreCase = false) {
 }
 
 // Length of the character a UTF-8 lead byte starts, as TinyXML's table has it.
-int utf8Length(unsigned char lead) {
+int tinyXmlCharLength(unsigned char lead) {
     if (lead < 0xC2) return 1;
     if (lead < 0xE0) return 2;
     if (lead < 0xF0) return 3;
@@ -97,18 +99,10 @@ public:
     // Whether TinyXML reads a declaration with this "encoding" as UTF-8: an empty value,
     // or one starting with "UTF-8" or "UTF8" in any case.
     bool meansUtf8() const {
-        return size_ == 0 || begins("UTF-8") || begins("UTF8");
+        return encodingMeansUtf8(std::string(text_, size_));
     }
 
 private:
-    bool begins(const char* tag) const {
-        std::size_t i = 0;
-        while (i < size_ && *tag && lower(text_[i]) == lower(*tag)) {
-            ++i;
-            ++tag;
-        }
-        return *tag == '\0';
-    }
 
     char text_[5] = {};
     std::size_t size_ = 0;
@@ -241,7 +235,7 @@ private:
     // unseen; where that steps over the NUL, TinyXML reads past the end of the text, so
     // the text is refused.
     const char* getChar(const char* p, ValueStart* value) {
-        const int length = utf8_ ? utf8Length(static_cast<unsigned char>(*p)) : 1;
+        const int length = utf8_ ? tinyXmlCharLength(static_cast<unsigned char>(*p)) : 1;
         if (length == 1) {
             if (*p == '&') return entity(p, value);
             if (value) value->append(*p);
@@ -518,31 +512,6 @@ std::size_t matchCount(std::uint64_t matches) {
     return std::size_t(((matches >> 7) * 0x0101010101010101u) >> 56);
 }
 
-// The length of the well-formed UTF-8 sequence at `p` (before `end`), or 0.
-std::size_t sequenceLength(const unsigned char* p, const unsigned char* end) {
-    const unsigned char lead = p[0];
-    std::size_t length;
-    unsigned char low = 0x80, high = 0xBF;  // range of the second byte
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        if (lead == 0xE0) low = 0xA0;   // no overlong forms
-        if (lead == 0xED) high = 0x9F;  // no surrogates
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        if (lead == 0xF0) low = 0x90;
-        if (lead == 0xF4) high = 0x8F;  // nothing above U+10FFFF
-    } else {
-        return 0;
-    }
-    if (std::size_t(end - p) < length) return 0;
-    if (p[1] < low || p[1] > high) return 0;
-    for (std::size_t k = 2; k < length; ++k)
-        if (p[k] < 0x80 || p[k] > 0xBF) return 0;
-    return length;
-}
-
 // Sixteen bytes at a time from `in` while none of them needs more than counting (no CR,
 // NUL, '?' or byte above 0x7F): counts their '<', '=' and "<?" into `survey`, moves them
 // down to `out` when it is set, and returns where the first other block starts.
@@ -646,7 +615,7 @@ TextSurvey surveyText(std::string& text) {
         case NUL:
             goto cut;
         case HIGH: {
-            std::size_t length = survey.utf8 ? sequenceLength(in, end) : 1;
+            std::size_t length = survey.utf8 ? utf8Length(in, end) : 1;
             if (length == 0) {
                 survey.utf8 = false;
                 length = 1;

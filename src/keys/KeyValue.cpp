@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "util/ValueText.h"
+#include "util/XmlText.h"
 
 namespace tervox {
 namespace internal {
@@ -84,21 +85,6 @@ std::vector<std::string> numbersOf(const std::string& text) {
     }
     if (!part.empty()) parts.push_back(part);
     return parts;
-}
-
-// The length of the UTF-8 sequence that starts at `text[at]`, or 0 when it is none.
-std::size_t utf8Length(const std::string& text, std::size_t at) {
-    const unsigned char lead = static_cast<unsigned char>(text[at]);
-    std::size_t length = lead < 0x80 ? 1 : lead < 0xC2 ? 0 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : lead < 0xF5 ? 4 : 0;
-    if (length == 0 || at + length > text.size()) return 0;
-    for (std::size_t k = 1; k < length; ++k)
-        if ((static_cast<unsigned char>(text[at + k]) & 0xC0) != 0x80) return 0;
-    if (length == 1) return 1;
-    const unsigned char second = static_cast<unsigned char>(text[at + 1]);
-    if (lead == 0xE0 && second < 0xA0) return 0;  // overlong
-    if (lead == 0xF0 && second < 0x90) return 0;  // overlong
-    if (lead == 0xF4 && second > 0x8F) return 0;  // beyond U+10FFFF
-    return length;
 }
 
 }  // namespace
@@ -256,7 +242,8 @@ std::string quoted(const std::string& text) {
     for (std::size_t at = 0; at < text.size();) {
         const char c = text[at];
         const unsigned char u = static_cast<unsigned char>(c);
-        const std::size_t length = utf8Length(text, at);
+        const unsigned char* bytes = reinterpret_cast<const unsigned char*>(text.data());
+        const std::size_t length = utf8Length(bytes + at, bytes + text.size());
         char escape[8];
         if (c == '"' || c == '\\') {
             out += '\\';

@@ -425,26 +425,34 @@ void ProblemFinder::checkElements() {
 void ProblemFinder::checkCharacters() {
     struct Walker {
         ProblemFinder& finder;
+        const bool utf8;  // the file's encoding is UTF-8
+        // "the byte 0xE9" for the first byte of `text` that is not UTF-8, or empty.
+        std::string strayByte(const std::string& text) const {
+            std::size_t position = 0;
+            const std::string stray = utf8 ? strayUtf8Byte(text, position) : std::string();
+            return stray.empty() ? stray : "the byte " + stray;
+        }
         void node(const TiXmlNode* node) {
+            const char* refused = ", a character XML 1.0 forbids: other XML readers refuse the file";
+            const char* notUtf8 = ", which is not UTF-8 in a file whose encoding is UTF-8: other XML readers refuse the file";
             if (const TiXmlElement* element = node->ToElement()) {
                 for (const TiXmlAttribute* a = element->FirstAttribute(); a; a = a->Next()) {
+                    const auto holder = [&] { return "the attribute " + a->NameTStr() + " of <" + element->ValueStr() + "> holds "; };
                     const std::string forbidden = forbiddenXmlCharacter(a->ValueStr());
-                    if (!forbidden.empty())
-                        finder.reportAt(a, "", ERROR,
-                                        "the attribute " + a->NameTStr() + " of <" + element->ValueStr() + "> holds " +
-                                            forbidden + ", a character XML 1.0 forbids: other XML readers refuse the file");
+                    if (!forbidden.empty()) finder.reportAt(a, "", ERROR, holder() + forbidden + refused);
+                    const std::string stray = strayByte(a->ValueStr());
+                    if (!stray.empty()) finder.reportAt(a, "", ERROR, holder() + stray + notUtf8);
                 }
             } else if (node->ToText()) {
                 const std::string forbidden = forbiddenXmlCharacter(node->ValueStr());
-                if (!forbidden.empty())
-                    finder.reportAt(node, "", ERROR,
-                                    "a text holds " + forbidden +
-                                        ", a character XML 1.0 forbids: other XML readers refuse the file");
+                if (!forbidden.empty()) finder.reportAt(node, "", ERROR, "a text holds " + forbidden + refused);
+                const std::string stray = strayByte(node->ValueStr());
+                if (!stray.empty()) finder.reportAt(node, "", ERROR, "a text holds " + stray + notUtf8);
             }
             for (const TiXmlNode* child = node->FirstChild(); child; child = child->NextSibling()) this->node(child);
         }
     };
-    Walker walker{*this};
+    Walker walker{*this, isUtf8Document(parts_.document())};
     walker.node(parts_.document());
 }
 

@@ -27,6 +27,7 @@ struct SettingsKeys::State {
     Error error = ERROR_NONE;
     std::string reason;
     bool changed[keys::PART_COUNT] = {};
+    bool takesBytes = false;
 
     bool fail(Error kind, const std::string& why) {
         error = kind;
@@ -43,6 +44,9 @@ struct SettingsKeys::State {
     bool readValue(const Field& field, const Indices& indices, Value& value);
     bool storeValue(const Field& field, const Indices& indices, Value value, bool force);
     bool wrongType(const Field& field, const Indices& indices, const char* given);
+    // Whether a new text must be UTF-8: the document's encoding is, and the caller has
+    // not named bytes on purpose.
+    bool mustBeUtf8() const { return !takesBytes && isUtf8Document(parts.document()); }
 };
 
 namespace {
@@ -84,14 +88,19 @@ std::string numberText(const Value& value, double number) {
 }
 
 // Why the value cannot be stored (the range, the file's number form, the text), or
-// empty; the plausible range apart.
-std::string refusal(const Field& field, const Value& value) {
+// empty; the plausible range apart. `utf8`: a text must be UTF-8.
+std::string refusal(const Field& field, const Value& value, bool utf8) {
     const keys::Spec& spec = field.spec;
     if (spec.type == SettingsKeys::VALUE_TYPE_TEXT) {
         if (value.text.find('\0') != std::string::npos) return "a text cannot hold a NUL character";
         const std::string forbidden = forbiddenXmlCharacter(value.text);
         if (!forbidden.empty())
             return "the text holds the character " + forbidden + ", which an XML 1.0 file cannot hold";
+        std::size_t position = 0;
+        const std::string stray = utf8 ? strayUtf8Byte(value.text, position) : std::string();
+        if (!stray.empty())
+            return "the text is not UTF-8 (byte " + stray + " at " + std::to_string(position) +
+                   "), which the file's encoding cannot hold";
         if (spec.maxLength && value.text.size() > spec.maxLength)
             return "the text has " + std::to_string(value.text.size()) + " bytes; the field holds " +
                    std::to_string(spec.maxLength);
@@ -194,7 +203,7 @@ bool SettingsKeys::State::storeValue(const Field& field, const Indices& indices,
         return fail(SettingsKeys::ERROR_REFUSED, key + ": read-only; the library never writes it");
     if (!parts.hasDocument())
         return fail(SettingsKeys::ERROR_REFUSED, key + ": the settings have no document yet (load or save them first)");
-    const std::string refused = refusal(field, value);
+    const std::string refused = refusal(field, value, mustBeUtf8());
     if (!refused.empty()) return fail(SettingsKeys::ERROR_REFUSED, key + ": " + refused);
     const std::string implausible = implausibility(field, value);
     if (!implausible.empty() && !force) return fail(SettingsKeys::ERROR_IMPLAUSIBLE, key + ": " + implausible);
@@ -385,6 +394,8 @@ bool SettingsKeys::set(const char* key, const char* text, bool force) {
     return state->storeValue(*field, indices, value, force);
 }
 
+void SettingsKeys::setTakesBytes(bool takes) { state->takesBytes = takes; }
+
 bool SettingsKeys::setBool(const char* key, bool value, bool force) {
     const Field* field = nullptr;
     Indices indices;
@@ -524,7 +535,7 @@ bool SettingsKeys::addRecord(const char* list, const char* keyText, unsigned int
     if (keyField.spec.type == VALUE_TYPE_CHOICE && !canonicalChoice(keyField, key))
         return state->fail(ERROR_REFUSED, std::string(list) + ": " + keys::quoted(key.text) + " is not one of " +
                                               keyField.spec.allowed);
-    const std::string refused = refusal(keyField, key);
+    const std::string refused = refusal(keyField, key, state->mustBeUtf8());
     if (!refused.empty()) return state->fail(ERROR_REFUSED, std::string(list) + ": " + refused);
     unsigned int added = 0;
     if (!target.access.add(state->parts, resolved.indices, key, added, why))

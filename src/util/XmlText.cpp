@@ -1,7 +1,10 @@
 #include "util/XmlText.h"
 
+#include <cctype>
 #include <cstdio>
 #include <utility>
+
+#include <tinyxml.h>
 
 namespace tervox {
 namespace internal {
@@ -44,6 +47,35 @@ std::string forbiddenXmlCharacter(const std::string& text) {
         return name;
     }
     return std::string();
+}
+
+bool encodingMeansUtf8(const std::string& encoding) {
+    const auto begins = [&encoding](const char* tag) {
+        std::size_t i = 0;
+        for (; tag[i]; ++i)
+            if (i >= encoding.size() ||
+                std::tolower(static_cast<unsigned char>(encoding[i])) != std::tolower(static_cast<unsigned char>(tag[i])))
+                return false;
+        return true;
+    };
+    return encoding.empty() || begins("UTF-8") || begins("UTF8");
+}
+
+bool isUtf8Document(const TiXmlDocument* document) {
+    if (!document) return true;
+    for (const TiXmlNode* node = document->FirstChild(); node; node = node->NextSibling())
+        if (const TiXmlDeclaration* declaration = node->ToDeclaration())
+            return encodingMeansUtf8(declaration->Encoding());
+    return true;
+}
+
+std::string strayUtf8Byte(const std::string& text, std::size_t& position) {
+    const std::size_t at = firstNonUtf8Byte(text);
+    if (at == std::string::npos) return std::string();
+    char name[8];
+    std::snprintf(name, sizeof name, "0x%02X", static_cast<unsigned char>(text[at]));
+    position = at + 1;
+    return name;
 }
 
 std::string xmlText(const char* text) {

@@ -104,6 +104,40 @@ TEST_F(Check, ARootOtherThanSettingsOrASecondRootIsNamed) {
     }
 }
 
+// A file kept byte for byte: 8-bit text loads and saves unchanged, but where the file
+// says UTF-8 (or says nothing) other XML readers refuse it.
+TEST_F(Check, TextThatIsNotUtf8IsAProblemWhereTheFileIsUtf8) {
+    struct Row {
+        const char* declaration;
+        bool problem;
+    };
+    const std::vector<Row> rows = {
+        {"<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n", true},
+        {"<?xml version=\"1.0\" ?>\n", true},
+        {"", true},
+        {"<?xml version=\"1.0\" encoding=\"windows-1252\" ?>\n", false},
+    };
+    for (const Row& row : rows) {
+        const std::string file = root + "/legacy.xml";
+        const std::string line = *row.declaration ? "2" : "1";
+        putFile(file, std::string(row.declaration) + "<Settings version=\"caf\xE9\" log_dir=\"/var/log/\">\n"
+                      "<Display>Gr\xC3\xBC\xDF" "e</Display></Settings>\n");
+        const ToolResult result = onFile(file, {"check"});
+        const std::string out = joined(result.out);
+        // The unknown element <Display> holds the text, and is a warning of its own.
+        if (!row.problem) {
+            EXPECT_EQ(out.find("UTF-8"), std::string::npos) << out;
+            EXPECT_NE(out.find("1 problem (1 warning)."), std::string::npos) << out;
+            continue;
+        }
+        EXPECT_EQ(result.code, 1) << row.declaration << out;
+        EXPECT_NE(out.find(file + ":" + line + ":11 the attribute version of <Settings> holds the byte 0xE9, which is not "
+                                  "UTF-8 in a file whose encoding is UTF-8: other XML readers refuse the file"),
+                  std::string::npos) << out;
+        EXPECT_NE(out.find(":10 a text holds the byte 0xDF, which is not UTF-8"), std::string::npos) << out;
+    }
+}
+
 TEST_F(Check, ReportsABrokenUserFileAndTheFileThatLoadsInstead) {
     place("parse-error.xml", userFile());
     place("repeats.xml", allUsersFile());

@@ -110,6 +110,7 @@ TEST_F(Set, SaysWhyWithTheUnitAndForceStoresAnImplausibleValue) {
         {"display.display[0].angle", "(0, 400)", "400 degrees is outside the plausible range -180 to 180 degrees"},
         {"controlpanel.size.x", "100000", "100000 pixels is outside the plausible range 0 to 16384 pixels"},
         {"user.audio.output_device", "a\x01", "U+0001, which an XML 1.0 file cannot hold"},
+        {"version", "caf\xE9", "version: the text is not UTF-8 (byte 0xE9 at 4), which the file's encoding cannot hold; nothing written"},
     };
     for (const Row& row : rows) {
         const ToolResult result = onFile(file, {"set", row.key, row.value});

@@ -3,6 +3,7 @@
 
 #include "Json.h"
 #include "JsonKeys.h"
+#include "util/XmlText.h"
 
 namespace tool {
 
@@ -38,23 +39,7 @@ Json text(const std::string& value) {
 
 }  // namespace
 
-bool isUtf8(const std::string& text) {
-    for (std::size_t at = 0; at < text.size();) {
-        const unsigned char lead = static_cast<unsigned char>(text[at]);
-        const std::size_t length = lead < 0x80 ? 1 : lead < 0xC2 ? 0 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : lead < 0xF5 ? 4 : 0;
-        if (length == 0 || at + length > text.size()) return false;
-        for (std::size_t k = 1; k < length; ++k)
-            if ((static_cast<unsigned char>(text[at + k]) & 0xC0) != 0x80) return false;
-        if (length > 1) {
-            const unsigned char second = static_cast<unsigned char>(text[at + 1]);
-            if ((lead == 0xE0 && second < 0xA0) || (lead == 0xED && second > 0x9F) || (lead == 0xF0 && second < 0x90) ||
-                (lead == 0xF4 && second > 0x8F))
-                return false;  // overlong, a surrogate, or beyond U+10FFFF
-        }
-        at += length;
-    }
-    return true;
-}
+bool isUtf8(const std::string& text) { return tervox::internal::firstNonUtf8Byte(text) == std::string::npos; }
 
 std::string dumpJson(const Json& document) {
     return document.dump(2, ' ', false, Json::error_handler_t::replace);

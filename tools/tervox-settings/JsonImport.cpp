@@ -357,7 +357,13 @@ private:
 
 ImportOutcome importJson(SettingsKeys& keys, const Json& document, bool replace, bool force) {
     ImportOutcome outcome;
+    // The JSON parser takes only well-formed UTF-8 strings, so a text that is not UTF-8
+    // can only come from the {"bytes": "..."} form, in which the user names each byte on
+    // purpose (and which show --json writes for 8-bit text read from the file): the key
+    // model takes those bytes as they are.
+    keys.setTakesBytes(true);
     Importer(keys, replace, force, outcome).run(document);
+    keys.setTakesBytes(false);
     return outcome;
 }
 
