@@ -253,6 +253,8 @@ static void test_changes(void) {
     CHECK_RESULT(s, tvx_settings_set(s, "user.hand", "middle"), TVX_ERROR_REFUSED);
     CHECK_RESULT(s, tvx_settings_set(s, "user.ipd", "64"), TVX_ERROR_IMPLAUSIBLE);
     CHECK_RESULT(s, tvx_settings_set_double(s, "user.ipd", 1e-9), TVX_ERROR_REFUSED);
+    CHECK_RESULT(s, tvx_settings_set(s, "user.audio.output_device", "caf\xE9"), TVX_ERROR_REFUSED);
+    CHECK(strstr(tvx_settings_error(s), "not UTF-8 (byte 0xE9 at 4)") != NULL);
     CHECK_RESULT(s, tvx_settings_is_changed(s, &changed), TVX_OK);
     CHECK(changed == 0);
     CHECK_RESULT(s, tvx_settings_save(s), TVX_OK);

@@ -96,6 +96,7 @@ def test_changes_reach_the_file(sample):
     ("user.audio.output_device", "a\x00b", ValueError),
     ("user.hand", "left\x00", ValueError),
     ("user.audio.output_device", "\ud800", ValueError),
+    ("user.audio.output_device", "caf\udce9", ValueError),  # the byte 0xE9, in a UTF-8 file
     ("user.ipd", 10 ** 400, ValueError),
     ("display.display[1].offset", (10 ** 400, 0, 0), ValueError),
     ("user.ipd\x00x", 0.064, KeyError),
