@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -79,14 +80,17 @@ TEST(ValueText, GeneratedTextsReadAsScanfReadsThem) {
 }
 
 // The form the file's writers give every real ("-0.050000"), with up to 18 digits in all,
-// the point anywhere or missing: the readings must be sscanf's to the last bit, on both
-// sides of the 15 digits that a double holds exactly.
-TEST(ValueText, FixedPointTextsReadAsScanfReadsThem) {
+// the point after any digit or missing: the readings must be the correctly rounded ones to
+// the last bit, on both sides of the 15 digits that a double holds exactly. The reference
+// is std::from_chars, which read these texts before the fixed form had a reading of its
+// own (glibc's sscanf agrees with it; the Windows C runtime's is not correctly rounded).
+TEST(ValueText, FixedPointTextsReadAsTheCorrectlyRoundedConversionReadsThem) {
     std::mt19937_64 random(20261225u);
     for (int round = 0; round < 200000; ++round) {
         std::string text = random() % 2 ? "-" : "";
         const int digits = 1 + static_cast<int>(random() % 18);
-        const int point = static_cast<int>(random() % (digits + 2));  // digits + 1: none
+        // The writers' form: a digit first ("0.5", never ".5", which the C library reads).
+        const int point = 1 + static_cast<int>(random() % (digits + 1));  // digits + 1: none
         for (int i = 0; i < digits; ++i) {
             if (i == point) text += '.';
             // Long runs of nines and zeros reach the roundings that are hardest to get right.
@@ -95,7 +99,8 @@ TEST(ValueText, FixedPointTextsReadAsScanfReadsThem) {
         }
         if (point == digits) text += '.';
         double expected = 0.5, value = 0.5;
-        ASSERT_EQ(std::sscanf(text.c_str(), "%lf", &expected), 1) << text;
+        const std::from_chars_result reference = std::from_chars(text.data(), text.data() + text.size(), expected);
+        ASSERT_TRUE(reference.ec == std::errc() && reference.ptr == text.data() + text.size()) << text;
         ASSERT_TRUE(readDouble(text.c_str(), value)) << text;
         ASSERT_EQ(std::memcmp(&value, &expected, sizeof value), 0) << text << " " << value << " " << expected;
     }
