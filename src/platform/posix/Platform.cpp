@@ -350,29 +350,39 @@ Status readFile(const std::string& path, std::size_t maxSize, std::string& bytes
     else if (st.st_size < 0 || static_cast<unsigned long long>(st.st_size) > maxSize)
         status = Status(StatusCode::TOO_LARGE);
     if (status.ok()) {
-        bytes.clear();
-        bytes.reserve(static_cast<std::size_t>(st.st_size));
+        // Read straight into the string at the size taken; the chunk only catches what a
+        // file grown meanwhile has past that size (and sees the end of the others).
+        bytes.resize(static_cast<std::size_t>(st.st_size));
+        std::size_t filled = 0;
         char chunk[65536];
         for (;;) {
-            const ssize_t got = ::read(fd, chunk, sizeof chunk);
+            const bool inside = filled < bytes.size();
+            char* const into = inside ? &bytes[filled] : chunk;
+            const std::size_t room = inside ? bytes.size() - filled : sizeof chunk;
+            const ssize_t got = ::read(fd, into, room);
             if (got < 0) {
                 if (errno == EINTR) continue;
                 status = lastError();
                 break;
             }
             if (got == 0) break;
-            if (bytes.size() + static_cast<std::size_t>(got) > maxSize) {  // grew meanwhile
-                status = Status(StatusCode::TOO_LARGE);
-                break;
+            if (!inside) {
+                if (bytes.size() + static_cast<std::size_t>(got) > maxSize) {  // grew meanwhile
+                    status = Status(StatusCode::TOO_LARGE);
+                    break;
+                }
+                bytes.append(chunk, static_cast<std::size_t>(got));
             }
-            bytes.append(chunk, static_cast<std::size_t>(got));
+            filled += static_cast<std::size_t>(got);
         }
+        bytes.resize(filled);  // shrunk meanwhile
     }
     if (status.ok() && version) {
         // The stamp of the status taken before the read: a file grown meanwhile reads as
         // changed by its next check, and a kept version read again refuses to serve it.
         const FileStamp stamp = stampOf(st);
-        *version = FileVersion::keep(fd, bytes, &stamp);  // keeps the descriptor
+        // Keeps the descriptor; the bytes are not needed here (no copy of them is made).
+        *version = FileVersion::keep(fd, std::string(), &stamp);
     }
     else ::close(fd);
     return status;

@@ -267,22 +267,32 @@ Status readFile(const std::string& path, std::size_t maxSize, std::string& bytes
     else if (size.QuadPart < 0 || static_cast<unsigned long long>(size.QuadPart) > maxSize)
         status = Status(StatusCode::TOO_LARGE);
     if (status.ok()) {
-        bytes.clear();
-        bytes.reserve(static_cast<std::size_t>(size.QuadPart));
+        // Read straight into the string at the size taken; the chunk only catches what a
+        // file grown meanwhile has past that size (and sees the end of the others).
+        bytes.resize(static_cast<std::size_t>(size.QuadPart));
+        std::size_t filled = 0;
         char chunk[65536];
         for (;;) {
+            const bool inside = filled < bytes.size();
+            char* const into = inside ? &bytes[filled] : chunk;
+            const std::size_t left = inside ? bytes.size() - filled : sizeof chunk;
+            const DWORD room = left > 0x40000000u ? 0x40000000u : static_cast<DWORD>(left);
             DWORD got = 0;
-            if (!::ReadFile(file, chunk, sizeof chunk, &got, nullptr)) {
+            if (!::ReadFile(file, into, room, &got, nullptr)) {
                 status = lastError();
                 break;
             }
             if (got == 0) break;
-            if (bytes.size() + got > maxSize) {  // grew meanwhile
-                status = Status(StatusCode::TOO_LARGE);
-                break;
+            if (!inside) {
+                if (bytes.size() + got > maxSize) {  // grew meanwhile
+                    status = Status(StatusCode::TOO_LARGE);
+                    break;
+                }
+                bytes.append(chunk, got);
             }
-            bytes.append(chunk, got);
+            filled += got;
         }
+        bytes.resize(filled);  // shrunk meanwhile
     }
     if (status.ok() && version) *version = FileVersion::keep(reinterpret_cast<std::intptr_t>(file), bytes);
     else ::CloseHandle(file);
