@@ -4,6 +4,7 @@
 #include "platform/FaultInjection.h"
 
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -39,8 +40,12 @@ bool getEnvironment(const char* name, std::string& value) {
     const std::size_t length = std::strlen(name);
     const char* exact = nullptr;
     const char* other = nullptr;
+    // Most entries differ in their first letter: that test spares them both comparisons
+    // (an unset name, the usual case for some, is looked for through the whole list).
+    const int first = std::tolower(static_cast<unsigned char>(*name));
     for (char** entry = environ; *entry; ++entry) {
         const char* text = *entry;
+        if (std::tolower(static_cast<unsigned char>(*text)) != first) continue;
         if (std::strncmp(text, name, length) == 0 && text[length] == '=') {
             exact = text + length + 1;
             break;
