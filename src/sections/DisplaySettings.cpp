@@ -118,6 +118,13 @@ bool DisplaySettings::load() {
     if (TiXmlElement* identities =
             section::findElement(document, {"Settings", "Hardware", "DisplayTervoxEdids"})) {
         displayEdids.clear();
+        // Counted first: the list takes what its records need, not a doubled capacity
+        // (a record is 256 bytes).
+        std::size_t count = 0;
+        for (const TiXmlElement* element = identities->FirstChildElement("DisplayTervoxEdid");
+             element; element = element->NextSiblingElement("DisplayTervoxEdid"))
+            ++count;
+        displayEdids.reserve(count);
         for (TiXmlElement* element = identities->FirstChildElement("DisplayTervoxEdid"); element;
              element = element->NextSiblingElement("DisplayTervoxEdid")) {
             DisplayManufacturerModelEdidData identity{};
