@@ -101,7 +101,7 @@ void addCalibrationKeys(Builder& keys) {
         [](const Calibration& s, Value& v) { v = Value::ofInt(s.getRate()); },
         [](Calibration& s, const Value& v, std::string&) { s.setRate(v.integer); return true; });
 
-    Spec algorithm = choiceKey("calibration.stylus.algorithm", "The stylus tracking algorithm", algorithmNames())
+    KeyDefinition algorithm = choiceKey("calibration.stylus.algorithm", "The stylus tracking algorithm", algorithmNames())
                          .in("Settings/Hardware/Calibration/Stylus", "algorithm");
     algorithm.fileTexts = algorithm.choices;
     algorithm.fileTextsIgnoreCase = true;

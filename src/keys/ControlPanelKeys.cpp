@@ -47,7 +47,7 @@ void addControlPanelKeys(Builder& keys) {
 
     const std::vector<std::string> modes = {Panel::convertLocationModeToString(Panel::LOCATION_MODE_CENTER),
                                             Panel::convertLocationModeToString(Panel::LOCATION_MODE_POINT)};
-    Spec mode = choiceKey("controlpanel.location.mode",
+    KeyDefinition mode = choiceKey("controlpanel.location.mode",
                           "How the control panel window is placed", modes)
                     .in(LOCATION, "mode");
     mode.fileTexts = modes;

@@ -54,7 +54,7 @@ void addDisplayKeys(Builder& keys) {
         [](const DisplaySettings& s, Value& v) { v = Value::ofInt(s.getPrimaryId()); },
         [](DisplaySettings& s, const Value& v, std::string&) { return s.setPrimaryId(v.integer); });
 
-    ListSpec displays = listSpec("display.display", "Settings/Hardware/Displays/Display[N]",
+    ListDefinition displays = listDefinition("display.display", "Settings/Hardware/Displays/Display[N]",
                                  recordKeyAttribute("Displays", "Display"), "display",
                                  "The displays, in file order; the library finds a display by its id");
     displays.uniqueKey = true;
@@ -77,7 +77,7 @@ void addDisplayKeys(Builder& keys) {
     keys.add<Display>(intKey("id", "The display's id").in("", "id"),
                       [](const Display& d, Value& v) { v = Value::ofInt(d.id); },
                       [](Display& d, const Value& v, std::string&) { d.id = v.integer; return true; });
-    Spec name = textKey("name", "The display's name").in("", "name");
+    KeyDefinition name = textKey("name", "The display's name").in("", "name");
     name.maxLength = FIELD_LENGTH;
     keys.add<Display>(name, [](const Display& d, Value& v) { v = Value::ofText(d.name); },
                       [](Display& d, const Value& v, std::string&) {
@@ -109,20 +109,20 @@ void addDisplayKeys(Builder& keys) {
                       [](Display& d, const Value& v, std::string&) { d.height = v.real(); return true; });
     keys.endList();
 
-    ListSpec identities = listSpec("display.edid", "Settings/Hardware/DisplayTervoxEdids/DisplayTervoxEdid[N]",
+    ListDefinition identities = listDefinition("display.edid", "Settings/Hardware/DisplayTervoxEdids/DisplayTervoxEdid[N]",
                                    recordKeyAttribute("DisplayTervoxEdids", "DisplayTervoxEdid"), "identity",
                                    "The accepted display identities, read and never written by the library");
     identities.readOnly = true;
     ListAccess readOnly;
     readOnly.count = [](Parts& p, const Indices&) { return p.display().getNumDisplayEdids(); };
     keys.beginList(identities, readOnly);
-    Spec identity = textKey("string", "An accepted identity: a manufacturer code and a model number, 7 characters")
+    KeyDefinition identity = textKey("string", "An accepted identity: a manufacturer code and a model number, 7 characters")
                         .in("", "string");
     identity.maxLength = FIELD_LENGTH;
     identity.readOnly = true;
     keys.add<Identity>(identity, [](const Identity& i, Value& v) { v = Value::ofText(i.manufacturerModel); },
                        nullptr);
-    Spec comment = textKey("comment", "A note on the identity; the check ignores it").in("", "comment");
+    KeyDefinition comment = textKey("comment", "A note on the identity; the check ignores it").in("", "comment");
     comment.maxLength = FIELD_LENGTH;
     comment.readOnly = true;
     keys.add<Identity>(comment, [](const Identity& i, Value& v) { v = Value::ofText(i.comment); }, nullptr);

@@ -65,9 +65,9 @@ bool checkIndices(Parts& parts, const std::string& pattern, const Indices& indic
         const std::string record = concreteKey(pattern.substr(0, at + 3), Indices(indices.begin(), indices.begin() + static_cast<long>(k) + 1));
         const std::string key = concreteKey(pattern, indices);
         why = (key == record ? "no " + record : key + ": no " + record) + " (" +
-              (count == 0 ? "there are no " + plural(list.spec.noun)
-                          : count == 1 ? "there is one " + list.spec.noun + ", [0]"
-                                       : "there are " + std::to_string(count) + " " + plural(list.spec.noun) +
+              (count == 0 ? "there are no " + plural(list.definition.noun)
+                          : count == 1 ? "there is one " + list.definition.noun + ", [0]"
+                                       : "there are " + std::to_string(count) + " " + plural(list.definition.noun) +
                                              ", [0] to [" + std::to_string(count - 1) + "]") + ")";
         return false;
     }
@@ -122,7 +122,7 @@ std::string concreteKey(const std::string& pattern, const Indices& indices) {
 
 Indices accessIndices(const Field& field, const Indices& indices) {
     Indices all = indices;
-    if (field.spec.fixedIndex >= 0) all.push_back(static_cast<unsigned int>(field.spec.fixedIndex));
+    if (field.definition.fixedIndex >= 0) all.push_back(static_cast<unsigned int>(field.definition.fixedIndex));
     return all;
 }
 

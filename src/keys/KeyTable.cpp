@@ -9,13 +9,13 @@ namespace keys {
 
 namespace {
 
-Spec makeSpec(const std::string& key, ValueType type, unsigned int components, const std::string& about) {
-    Spec spec;
-    spec.key = key;
-    spec.type = type;
-    spec.components = components;
-    spec.about = about;
-    return spec;
+KeyDefinition makeDefinition(const std::string& key, ValueType type, unsigned int components, const std::string& about) {
+    KeyDefinition definition;
+    definition.key = key;
+    definition.type = type;
+    definition.components = components;
+    definition.about = about;
+    return definition;
 }
 
 std::vector<std::string> words(const std::string& text) {
@@ -38,16 +38,16 @@ std::string joined(const std::vector<std::string>& names) {
 }
 
 // The allowed values in words, where the section's function gave none.
-std::string allowedText(const Spec& spec) {
-    const std::string range = spec.hasRange ? number(spec.minimum) + " to " + number(spec.maximum) : "";
-    switch (spec.type) {
+std::string allowedText(const KeyDefinition& definition) {
+    const std::string range = definition.hasRange ? number(definition.minimum) + " to " + number(definition.maximum) : "";
+    switch (definition.type) {
         case SettingsKeys::VALUE_TYPE_BOOL: return "true, false";
-        case SettingsKeys::VALUE_TYPE_INT: return spec.hasRange ? range : "any whole number";
-        case SettingsKeys::VALUE_TYPE_FLOAT: return spec.hasRange ? range : "any number";
+        case SettingsKeys::VALUE_TYPE_INT: return definition.hasRange ? range : "any whole number";
+        case SettingsKeys::VALUE_TYPE_FLOAT: return definition.hasRange ? range : "any number";
         case SettingsKeys::VALUE_TYPE_TEXT:
-            return spec.maxLength ? "any text up to " + std::to_string(spec.maxLength) + " bytes" : "any text";
-        case SettingsKeys::VALUE_TYPE_CHOICE: return joined(spec.choices);
-        case SettingsKeys::VALUE_TYPE_VECTOR: return std::to_string(spec.components) + " numbers";
+            return definition.maxLength ? "any text up to " + std::to_string(definition.maxLength) + " bytes" : "any text";
+        case SettingsKeys::VALUE_TYPE_CHOICE: return joined(definition.choices);
+        case SettingsKeys::VALUE_TYPE_VECTOR: return std::to_string(definition.components) + " numbers";
         case SettingsKeys::VALUE_TYPE_MATRIX: return "9 numbers, row by row";
     }
     return "";
@@ -59,39 +59,39 @@ void addGroups(Table& table, const std::string& pattern) {
 }
 
 void describeField(Field& field) {
-    const Spec& spec = field.spec;
-    for (const std::string& choice : spec.choices) field.choicePointers.push_back(choice.c_str());
+    const KeyDefinition& definition = field.definition;
+    for (const std::string& choice : definition.choices) field.choicePointers.push_back(choice.c_str());
     SettingsKeys::Description& d = field.description;
     d.pattern = field.pattern.c_str();
-    d.type = spec.type;
-    d.components = spec.components;
-    d.unit = spec.unit.c_str();
+    d.type = definition.type;
+    d.components = definition.components;
+    d.unit = definition.unit.c_str();
     d.defaultValue = field.defaultText.c_str();
-    d.allowed = spec.allowed.c_str();
-    d.hasRange = spec.hasRange;
-    d.minimum = spec.minimum;
-    d.maximum = spec.maximum;
-    d.hasPlausibleRange = spec.hasPlausibleRange;
-    d.plausibleMinimum = spec.plausibleMinimum;
-    d.plausibleMaximum = spec.plausibleMaximum;
+    d.allowed = definition.allowed.c_str();
+    d.hasRange = definition.hasRange;
+    d.minimum = definition.minimum;
+    d.maximum = definition.maximum;
+    d.hasPlausibleRange = definition.hasPlausibleRange;
+    d.plausibleMinimum = definition.plausibleMinimum;
+    d.plausibleMaximum = definition.plausibleMaximum;
     d.choiceCount = static_cast<unsigned int>(field.choicePointers.size());
     d.choices = field.choicePointers.empty() ? nullptr : field.choicePointers.data();
-    d.maxLength = spec.maxLength;
-    d.readOnly = spec.readOnly;
-    d.description = spec.about.c_str();
+    d.maxLength = definition.maxLength;
+    d.readOnly = definition.readOnly;
+    d.description = definition.about.c_str();
     d.element = field.element.c_str();
-    d.attributes = spec.attributes.c_str();
+    d.attributes = definition.attributes.c_str();
     d.section = field.part == ROOT_PART ? -1 : field.part;
 }
 
 void describeList(List& list) {
     SettingsKeys::ListDescription& d = list.description;
     d.pattern = list.pattern.c_str();
-    d.recordKey = list.spec.recordKey.c_str();
-    d.uniqueKey = list.spec.uniqueKey;
-    d.fixedSize = list.spec.fixedSize;
-    d.readOnly = list.spec.readOnly;
-    d.description = list.spec.about.c_str();
+    d.recordKey = list.definition.recordKey.c_str();
+    d.uniqueKey = list.definition.uniqueKey;
+    d.fixedSize = list.definition.fixedSize;
+    d.readOnly = list.definition.readOnly;
+    d.description = list.definition.about.c_str();
     d.element = list.element.c_str();
 }
 
@@ -103,51 +103,51 @@ std::string within(const std::string& outer, const std::string& inner) {
 
 }  // namespace
 
-Spec boolKey(const std::string& key, const std::string& about) {
-    return makeSpec(key, SettingsKeys::VALUE_TYPE_BOOL, 1, about);
+KeyDefinition boolKey(const std::string& key, const std::string& about) {
+    return makeDefinition(key, SettingsKeys::VALUE_TYPE_BOOL, 1, about);
 }
-Spec intKey(const std::string& key, const std::string& about) {
-    return makeSpec(key, SettingsKeys::VALUE_TYPE_INT, 1, about);
+KeyDefinition intKey(const std::string& key, const std::string& about) {
+    return makeDefinition(key, SettingsKeys::VALUE_TYPE_INT, 1, about);
 }
-Spec floatKey(const std::string& key, const std::string& about) {
-    return makeSpec(key, SettingsKeys::VALUE_TYPE_FLOAT, 1, about);
+KeyDefinition floatKey(const std::string& key, const std::string& about) {
+    return makeDefinition(key, SettingsKeys::VALUE_TYPE_FLOAT, 1, about);
 }
-Spec textKey(const std::string& key, const std::string& about) {
-    return makeSpec(key, SettingsKeys::VALUE_TYPE_TEXT, 1, about);
+KeyDefinition textKey(const std::string& key, const std::string& about) {
+    return makeDefinition(key, SettingsKeys::VALUE_TYPE_TEXT, 1, about);
 }
-Spec choiceKey(const std::string& key, const std::string& about, std::vector<std::string> choices) {
-    Spec spec = makeSpec(key, SettingsKeys::VALUE_TYPE_CHOICE, 1, about);
-    spec.choices = std::move(choices);
-    return spec;
+KeyDefinition choiceKey(const std::string& key, const std::string& about, std::vector<std::string> choices) {
+    KeyDefinition definition = makeDefinition(key, SettingsKeys::VALUE_TYPE_CHOICE, 1, about);
+    definition.choices = std::move(choices);
+    return definition;
 }
-Spec vectorKey(const std::string& key, unsigned int components, const std::string& about) {
-    return makeSpec(key, SettingsKeys::VALUE_TYPE_VECTOR, components, about);
+KeyDefinition vectorKey(const std::string& key, unsigned int components, const std::string& about) {
+    return makeDefinition(key, SettingsKeys::VALUE_TYPE_VECTOR, components, about);
 }
-Spec matrixKey(const std::string& key, const std::string& about) {
-    return makeSpec(key, SettingsKeys::VALUE_TYPE_MATRIX, 9, about);
+KeyDefinition matrixKey(const std::string& key, const std::string& about) {
+    return makeDefinition(key, SettingsKeys::VALUE_TYPE_MATRIX, 9, about);
 }
 
-ListSpec listSpec(const std::string& key, const std::string& element, const std::string& recordKey,
+ListDefinition listDefinition(const std::string& key, const std::string& element, const std::string& recordKey,
                   const std::string& noun, const std::string& about) {
-    ListSpec spec;
-    spec.key = key;
-    spec.element = element;
-    spec.recordKey = recordKey;
-    spec.noun = noun;
-    spec.about = about;
-    return spec;
+    ListDefinition definition;
+    definition.key = key;
+    definition.element = element;
+    definition.recordKey = recordKey;
+    definition.noun = noun;
+    definition.about = about;
+    return definition;
 }
 
-void Builder::addField(const Spec& spec, std::unique_ptr<FieldAccess> access) {
+void Builder::addField(const KeyDefinition& definition, std::unique_ptr<FieldAccess> access) {
     std::unique_ptr<Field> field(new Field());
-    field->spec = spec;
-    if (field->spec.allowed.empty()) field->spec.allowed = allowedText(spec);
+    field->definition = definition;
+    if (field->definition.allowed.empty()) field->definition.allowed = allowedText(definition);
     const List* list = open_.empty() ? nullptr : table_.lists[open_.back()].get();
-    field->pattern = list ? list->pattern + "[N]." + spec.key : spec.key;
-    const std::string path = within(list ? list->element : "", spec.element);
+    field->pattern = list ? list->pattern + "[N]." + definition.key : definition.key;
+    const std::string path = within(list ? list->element : "", definition.element);
     field->element = readablePath(path);
     field->path = parseFilePath(path);
-    field->attributeNames = words(spec.attributes);
+    field->attributeNames = words(definition.attributes);
     field->part = list ? list->part : part_;
     field->list = list ? open_.back() : -1;
     field->access = std::move(access);
@@ -156,19 +156,19 @@ void Builder::addField(const Spec& spec, std::unique_ptr<FieldAccess> access) {
     field->defaultText = formatValue(defaults);
 
     const int index = static_cast<int>(table_.fields.size());
-    if (list && spec.key == list->spec.recordKey) table_.lists[open_.back()]->keyField = index;
+    if (list && definition.key == list->definition.recordKey) table_.lists[open_.back()]->keyField = index;
     table_.nodes[field->pattern] = Node{NodeKind::FIELD, index};
     addGroups(table_, field->pattern);
     (list ? table_.lists[open_.back()]->items : table_.top).push_back(Item{false, index});
     table_.fields.push_back(std::move(field));
 }
 
-void Builder::beginList(const ListSpec& spec, ListAccess access) {
+void Builder::beginList(const ListDefinition& definition, ListAccess access) {
     std::unique_ptr<List> list(new List());
     const List* parent = open_.empty() ? nullptr : table_.lists[open_.back()].get();
-    list->spec = spec;
-    list->pattern = parent ? parent->pattern + "[N]." + spec.key : spec.key;
-    const std::string path = within(parent ? parent->element : "", spec.element);
+    list->definition = definition;
+    list->pattern = parent ? parent->pattern + "[N]." + definition.key : definition.key;
+    const std::string path = within(parent ? parent->element : "", definition.element);
     list->element = path;
     list->path = parseFilePath(path);
     list->part = part_;

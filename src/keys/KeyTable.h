@@ -70,7 +70,7 @@ struct ListAccess {
 };
 
 // What a section's function says about one value key; the table completes it.
-struct Spec {
+struct KeyDefinition {
     std::string key;      // in a list, relative to its record: "offset"
     ValueType type = SettingsKeys::VALUE_TYPE_TEXT;
     unsigned int components = 1;
@@ -90,14 +90,14 @@ struct Spec {
     std::string allowed;  // in words; made from the range or choices when empty
     int fixedIndex = -1;  // an index the key does not spell (a default target's type)
 
-    Spec& unitIs(const std::string& text) { unit = text; return *this; }
-    Spec& in(const std::string& elementPath, const std::string& names) {
+    KeyDefinition& unitIs(const std::string& text) { unit = text; return *this; }
+    KeyDefinition& in(const std::string& elementPath, const std::string& names) {
         element = elementPath;
         attributes = names;
         return *this;
     }
-    Spec& range(double low, double high) { hasRange = true; minimum = low; maximum = high; return *this; }
-    Spec& plausible(double low, double high) {
+    KeyDefinition& range(double low, double high) { hasRange = true; minimum = low; maximum = high; return *this; }
+    KeyDefinition& plausible(double low, double high) {
         hasPlausibleRange = true;
         plausibleMinimum = low;
         plausibleMaximum = high;
@@ -105,16 +105,16 @@ struct Spec {
     }
 };
 
-Spec boolKey(const std::string& key, const std::string& about);
-Spec intKey(const std::string& key, const std::string& about);
-Spec floatKey(const std::string& key, const std::string& about);
-Spec textKey(const std::string& key, const std::string& about);
-Spec choiceKey(const std::string& key, const std::string& about, std::vector<std::string> choices);
-Spec vectorKey(const std::string& key, unsigned int components, const std::string& about);
-Spec matrixKey(const std::string& key, const std::string& about);
+KeyDefinition boolKey(const std::string& key, const std::string& about);
+KeyDefinition intKey(const std::string& key, const std::string& about);
+KeyDefinition floatKey(const std::string& key, const std::string& about);
+KeyDefinition textKey(const std::string& key, const std::string& about);
+KeyDefinition choiceKey(const std::string& key, const std::string& about, std::vector<std::string> choices);
+KeyDefinition vectorKey(const std::string& key, unsigned int components, const std::string& about);
+KeyDefinition matrixKey(const std::string& key, const std::string& about);
 
 // What a section's function says about a list.
-struct ListSpec {
+struct ListDefinition {
     std::string key;       // relative to the enclosing record: "target"
     std::string element;   // of the records, relative to the enclosing record's element
     std::string recordKey; // the field records are matched by
@@ -125,11 +125,11 @@ struct ListSpec {
     bool readOnly = false;
 };
 
-ListSpec listSpec(const std::string& key, const std::string& element, const std::string& recordKey,
+ListDefinition listDefinition(const std::string& key, const std::string& element, const std::string& recordKey,
                   const std::string& noun, const std::string& about);
 
 struct Field {
-    Spec spec;
+    KeyDefinition definition;
     std::string pattern;     // "display.display[N].offset"
     std::string element;     // the whole file path, readable
     FilePath path;
@@ -149,7 +149,7 @@ struct Item {
 };
 
 struct List {
-    ListSpec spec;
+    ListDefinition definition;
     std::string pattern;  // "tracker.device[N].target"
     std::string element;
     FilePath path;        // of the record elements
@@ -189,13 +189,13 @@ public:
     void part(int part) { part_ = part; }
 
     template <typename Record>
-    void add(const Spec& spec, typename RecordField<Record>::Getter get,
+    void add(const KeyDefinition& definition, typename RecordField<Record>::Getter get,
              typename RecordField<Record>::Setter set) {
-        addField(spec, std::unique_ptr<FieldAccess>(new RecordField<Record>(get, set)));
+        addField(definition, std::unique_ptr<FieldAccess>(new RecordField<Record>(get, set)));
     }
 
     // Keys added until endList() are fields of the list's records.
-    void beginList(const ListSpec& spec, ListAccess access);
+    void beginList(const ListDefinition& definition, ListAccess access);
     void endList();
 
     // A rule of `findProblems` that only this section has.
@@ -206,7 +206,7 @@ public:
     void rebuiltOnSave(const std::string& path) { table_.rebuilt.push_back(path); }
 
 private:
-    void addField(const Spec& spec, std::unique_ptr<FieldAccess> access);
+    void addField(const KeyDefinition& definition, std::unique_ptr<FieldAccess> access);
 
     Table& table_;
     int part_ = ROOT_PART;

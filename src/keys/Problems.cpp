@@ -221,7 +221,7 @@ void ProblemFinder::checkValues() {
     ElementFinder elements(parts_.document());
     forEachKey(parts_, nullptr, [&](const Field& field, const Indices& indices) {
         const std::string key = concreteKey(field.pattern, indices);
-        const Spec& spec = field.spec;
+        const KeyDefinition& definition = field.definition;
         Value value;
         if (!field.access->get(parts_, accessIndices(field, indices), value)) return;
         bool present = false;
@@ -236,7 +236,7 @@ void ProblemFinder::checkValues() {
             if (!first) first = attribute;
             const char* raw = attribute->Value();
             const std::string which = field.attributeNames.size() > 1 ? name + ": " : "";
-            switch (spec.type) {
+            switch (definition.type) {
                 case SettingsKeys::VALUE_TYPE_BOOL: {
                     bool meansFalse = false;
                     for (const char* word : FALSE_WORDS) meansFalse = meansFalse || equalIgnoringCase(raw, word);
@@ -265,40 +265,40 @@ void ProblemFinder::checkValues() {
                                      std::to_string(value.text.size()));
                     break;
                 case SettingsKeys::VALUE_TYPE_CHOICE: {
-                    if (spec.fileTexts.empty()) break;
+                    if (definition.fileTexts.empty()) break;
                     bool names = false;
-                    for (const std::string& text : spec.fileTexts)
-                        names = names || (spec.fileTextsIgnoreCase ? equalIgnoringCase(raw, text) : text == raw);
+                    for (const std::string& text : definition.fileTexts)
+                        names = names || (definition.fileTextsIgnoreCase ? equalIgnoringCase(raw, text) : text == raw);
                     if (!names)
                         reportAt(attribute, key, ERROR,
-                                 quoted(raw) + " is not one of " + listOf(spec.fileTexts) +
-                                     (spec.fileTextsIgnoreCase ? "" : " (letter case counts)") +
+                                 quoted(raw) + " is not one of " + listOf(definition.fileTexts) +
+                                     (definition.fileTextsIgnoreCase ? "" : " (letter case counts)") +
                                      "; the library reads it as " + formatValue(value));
                     break;
                 }
             }
         }
         // The ranges of a value whose text is not clean would only repeat what was said.
-        if (!present || problems_.size() != reported || spec.type == SettingsKeys::VALUE_TYPE_BOOL ||
-            spec.type == SettingsKeys::VALUE_TYPE_TEXT || spec.type == SettingsKeys::VALUE_TYPE_CHOICE)
+        if (!present || problems_.size() != reported || definition.type == SettingsKeys::VALUE_TYPE_BOOL ||
+            definition.type == SettingsKeys::VALUE_TYPE_TEXT || definition.type == SettingsKeys::VALUE_TYPE_CHOICE)
             return;
         std::vector<double> numbers;
-        if (spec.type == SettingsKeys::VALUE_TYPE_INT) numbers.push_back(value.integer);
-        for (unsigned int i = 0; spec.type != SettingsKeys::VALUE_TYPE_INT && i < value.count; ++i)
+        if (definition.type == SettingsKeys::VALUE_TYPE_INT) numbers.push_back(value.integer);
+        for (unsigned int i = 0; definition.type != SettingsKeys::VALUE_TYPE_INT && i < value.count; ++i)
             numbers.push_back(value.floats[i]);
-        const std::string unit = spec.unit.empty() ? "" : " " + spec.unit;
+        const std::string unit = definition.unit.empty() ? "" : " " + definition.unit;
         for (const double number : numbers) {
-            const std::string text = spec.type == SettingsKeys::VALUE_TYPE_INT
+            const std::string text = definition.type == SettingsKeys::VALUE_TYPE_INT
                                          ? std::to_string(value.integer) : shortestFloat(static_cast<float>(number));
-            if (spec.hasRange && !(number >= spec.minimum && number <= spec.maximum)) {
-                reportAt(first, key, ERROR, text + " is outside " + spec.allowed +
+            if (definition.hasRange && !(number >= definition.minimum && number <= definition.maximum)) {
+                reportAt(first, key, ERROR, text + " is outside " + definition.allowed +
                                                 "; the library keeps it, but refuses to set it");
                 return;
             }
-            if (spec.hasPlausibleRange && !(number >= spec.plausibleMinimum && number <= spec.plausibleMaximum)) {
+            if (definition.hasPlausibleRange && !(number >= definition.plausibleMinimum && number <= definition.plausibleMaximum)) {
                 reportAt(first, key, WARNING,
-                         text + unit + " is outside the plausible range " + shortestFloat(static_cast<float>(spec.plausibleMinimum)) +
-                             " to " + shortestFloat(static_cast<float>(spec.plausibleMaximum)) + unit);
+                         text + unit + " is outside the plausible range " + shortestFloat(static_cast<float>(definition.plausibleMinimum)) +
+                             " to " + shortestFloat(static_cast<float>(definition.plausibleMaximum)) + unit);
                 return;
             }
         }
@@ -308,7 +308,7 @@ void ProblemFinder::checkValues() {
 void ProblemFinder::checkRepeatedKeys() {
     const auto noFields = [](const Field&, const Indices&) {};
     walk(parts_, nullptr, noFields, [&](const List& list, const Indices& parent) {
-        if (!list.spec.uniqueKey || list.keyField < 0) return true;
+        if (!list.definition.uniqueKey || list.keyField < 0) return true;
         const Field& keyField = *table().fields[list.keyField];
         std::map<std::string, unsigned int> first;
         const unsigned int count = list.access.count(parts_, parent);
@@ -321,10 +321,10 @@ void ProblemFinder::checkRepeatedKeys() {
             if (seen.second) continue;
             Indices earlier = parent;
             earlier.push_back(seen.first->second);
-            const std::string shown = keyField.spec.type == SettingsKeys::VALUE_TYPE_TEXT ? quoted(key.text) : formatValue(key);
+            const std::string shown = keyField.definition.type == SettingsKeys::VALUE_TYPE_TEXT ? quoted(key.text) : formatValue(key);
             report(concreteKey(keyField.pattern, record), ERROR,
-                   keyField.spec.key + " " + shown + " repeats that of " + concreteKey(list.pattern + "[N]", earlier) +
-                       "; the library's lookups by " + keyField.spec.key + " never reach this " + list.spec.noun);
+                   keyField.definition.key + " " + shown + " repeats that of " + concreteKey(list.pattern + "[N]", earlier) +
+                       "; the library's lookups by " + keyField.definition.key + " never reach this " + list.definition.noun);
         }
         return true;
     });

@@ -90,8 +90,8 @@ std::string numberText(const Value& value, double number) {
 // Why the value cannot be stored (the range, the file's number form, the text), or
 // empty; the plausible range apart. `utf8`: a text must be UTF-8.
 std::string refusal(const Field& field, const Value& value, bool utf8) {
-    const keys::Spec& spec = field.spec;
-    if (spec.type == SettingsKeys::VALUE_TYPE_TEXT) {
+    const keys::KeyDefinition& definition = field.definition;
+    if (definition.type == SettingsKeys::VALUE_TYPE_TEXT) {
         if (value.text.find('\0') != std::string::npos) return "a text cannot hold a NUL character";
         const std::string forbidden = forbiddenXmlCharacter(value.text);
         if (!forbidden.empty())
@@ -101,14 +101,14 @@ std::string refusal(const Field& field, const Value& value, bool utf8) {
         if (!stray.empty())
             return "the text is not UTF-8 (byte " + stray + " at " + std::to_string(position) +
                    "), which the file's encoding cannot hold";
-        if (spec.maxLength && value.text.size() > spec.maxLength)
+        if (definition.maxLength && value.text.size() > definition.maxLength)
             return "the text has " + std::to_string(value.text.size()) + " bytes; the field holds " +
-                   std::to_string(spec.maxLength);
+                   std::to_string(definition.maxLength);
         return "";
     }
     for (const double number : numbersOf(value)) {
-        if (spec.hasRange && (number < spec.minimum || number > spec.maximum))
-            return withUnit(numberText(value, number), spec.unit) + " is outside " + spec.allowed;
+        if (definition.hasRange && (number < definition.minimum || number > definition.maximum))
+            return withUnit(numberText(value, number), definition.unit) + " is outside " + definition.allowed;
     }
     for (unsigned int i = 0; value.type != SettingsKeys::VALUE_TYPE_INT && i < value.count; ++i) {
         if (!std::isfinite(value.floats[i])) return keys::shortestFloat(value.floats[i]) + " is not a finite number";
@@ -121,19 +121,19 @@ std::string refusal(const Field& field, const Value& value, bool utf8) {
 }
 
 std::string implausibility(const Field& field, const Value& value) {
-    const keys::Spec& spec = field.spec;
-    if (!spec.hasPlausibleRange) return "";
+    const keys::KeyDefinition& definition = field.definition;
+    if (!definition.hasPlausibleRange) return "";
     for (const double number : numbersOf(value)) {
-        if (number < spec.plausibleMinimum || number > spec.plausibleMaximum)
-            return withUnit(numberText(value, number), spec.unit) + " is outside the plausible range " +
-                   withUnit(bound(spec.plausibleMinimum) + " to " + bound(spec.plausibleMaximum), spec.unit);
+        if (number < definition.plausibleMinimum || number > definition.plausibleMaximum)
+            return withUnit(numberText(value, number), definition.unit) + " is outside the plausible range " +
+                   withUnit(bound(definition.plausibleMinimum) + " to " + bound(definition.plausibleMaximum), definition.unit);
     }
     return "";
 }
 
 // The choice name as the key spells it, for a name in any letter case.
 bool canonicalChoice(const Field& field, Value& value) {
-    for (const std::string& choice : field.spec.choices) {
+    for (const std::string& choice : field.definition.choices) {
         if (keys::equalIgnoringCase(choice, value.text)) {
             value.text = choice;
             return true;
@@ -195,11 +195,11 @@ bool SettingsKeys::State::storeValue(const Field& field, const Indices& indices,
     const std::string key = keys::concreteKey(field.pattern, indices);
     Value current;
     if (!readValue(field, indices, current)) return false;
-    if (field.spec.type == SettingsKeys::VALUE_TYPE_CHOICE && current != value && !canonicalChoice(field, value))
+    if (field.definition.type == SettingsKeys::VALUE_TYPE_CHOICE && current != value && !canonicalChoice(field, value))
         return fail(SettingsKeys::ERROR_REFUSED, key + ": " + keys::quoted(value.text) + " is not one of " +
-                                                      field.spec.allowed);
+                                                      field.definition.allowed);
     if (current == value) return succeed();
-    if (field.spec.readOnly)
+    if (field.definition.readOnly)
         return fail(SettingsKeys::ERROR_REFUSED, key + ": read-only; the library never writes it");
     if (!parts.hasDocument())
         return fail(SettingsKeys::ERROR_REFUSED, key + ": the settings have no document yet (load or save them first)");
@@ -216,7 +216,7 @@ bool SettingsKeys::State::storeValue(const Field& field, const Indices& indices,
 
 bool SettingsKeys::State::wrongType(const Field& field, const Indices& indices, const char* given) {
     return fail(SettingsKeys::ERROR_WRONG_TYPE, keys::concreteKey(field.pattern, indices) + " is " +
-                                                      typeName(field.spec.type) + ", not " + given);
+                                                      typeName(field.definition.type) + ", not " + given);
 }
 
 const SettingsKeys::Description* SettingsKeys::describe(const char* key) {
@@ -300,7 +300,7 @@ bool SettingsKeys::getBool(const char* key, bool& out) {
     Indices indices;
     Value value;
     if (!state->resolveField(key, false, field, indices)) return false;
-    if (field->spec.type != VALUE_TYPE_BOOL) return state->wrongType(*field, indices, "a boolean");
+    if (field->definition.type != VALUE_TYPE_BOOL) return state->wrongType(*field, indices, "a boolean");
     if (!state->readValue(*field, indices, value)) return false;
     out = value.flag;
     return state->succeed();
@@ -311,7 +311,7 @@ bool SettingsKeys::getInt(const char* key, int& out) {
     Indices indices;
     Value value;
     if (!state->resolveField(key, false, field, indices)) return false;
-    if (field->spec.type != VALUE_TYPE_INT) return state->wrongType(*field, indices, "a whole number");
+    if (field->definition.type != VALUE_TYPE_INT) return state->wrongType(*field, indices, "a whole number");
     if (!state->readValue(*field, indices, value)) return false;
     out = value.integer;
     return state->succeed();
@@ -322,7 +322,7 @@ bool SettingsKeys::getFloat(const char* key, double& out) {
     Indices indices;
     Value value;
     if (!state->resolveField(key, false, field, indices)) return false;
-    if (field->spec.type != VALUE_TYPE_FLOAT && field->spec.type != VALUE_TYPE_INT)
+    if (field->definition.type != VALUE_TYPE_FLOAT && field->definition.type != VALUE_TYPE_INT)
         return state->wrongType(*field, indices, "a number");
     if (!state->readValue(*field, indices, value)) return false;
     out = value.type == VALUE_TYPE_INT ? value.integer : keys::floatAsDouble(value.real());
@@ -334,7 +334,7 @@ bool SettingsKeys::getFloats(const char* key, float* values, unsigned int count)
     Indices indices;
     Value value;
     if (!state->resolveField(key, false, field, indices)) return false;
-    const ValueType type = field->spec.type;
+    const ValueType type = field->definition.type;
     if (type != VALUE_TYPE_FLOAT && type != VALUE_TYPE_VECTOR && type != VALUE_TYPE_MATRIX)
         return state->wrongType(*field, indices, "floats");
     if (!values) return state->fail(ERROR_WRONG_TYPE, std::string(key) + ": no place for the floats");
@@ -348,7 +348,7 @@ bool SettingsKeys::getDoubles(const char* key, double* values, unsigned int coun
     const Field* field = nullptr;
     Indices indices;
     if (!state->resolveField(key, false, field, indices)) return false;
-    const unsigned int n = count < field->spec.components ? count : field->spec.components;
+    const unsigned int n = count < field->definition.components ? count : field->definition.components;
     if (!values) return state->fail(ERROR_WRONG_TYPE, std::string(key) + ": no place for the numbers");
     if (!getFloats(key, floats, n)) return false;
     for (unsigned int i = 0; i < n; ++i) values[i] = keys::floatAsDouble(floats[i]);
@@ -389,7 +389,7 @@ bool SettingsKeys::set(const char* key, const char* text, bool force) {
     if (!text) return state->fail(ERROR_WRONG_TYPE, std::string(key) + ": no value given");
     Value value;
     std::string why;
-    if (!keys::parseValue(field->spec.type, field->spec.components, text, value, why))
+    if (!keys::parseValue(field->definition.type, field->definition.components, text, value, why))
         return state->fail(ERROR_WRONG_TYPE, std::string(key) + ": " + why);
     return state->storeValue(*field, indices, value, force);
 }
@@ -400,7 +400,7 @@ bool SettingsKeys::setBool(const char* key, bool value, bool force) {
     const Field* field = nullptr;
     Indices indices;
     if (!state->resolveField(key, false, field, indices)) return false;
-    if (field->spec.type != VALUE_TYPE_BOOL) return state->wrongType(*field, indices, "a boolean");
+    if (field->definition.type != VALUE_TYPE_BOOL) return state->wrongType(*field, indices, "a boolean");
     return state->storeValue(*field, indices, Value::ofBool(value), force);
 }
 
@@ -408,8 +408,8 @@ bool SettingsKeys::setInt(const char* key, int value, bool force) {
     const Field* field = nullptr;
     Indices indices;
     if (!state->resolveField(key, false, field, indices)) return false;
-    if (field->spec.type == VALUE_TYPE_INT) return state->storeValue(*field, indices, Value::ofInt(value), force);
-    if (field->spec.type != VALUE_TYPE_FLOAT) return state->wrongType(*field, indices, "a whole number");
+    if (field->definition.type == VALUE_TYPE_INT) return state->storeValue(*field, indices, Value::ofInt(value), force);
+    if (field->definition.type != VALUE_TYPE_FLOAT) return state->wrongType(*field, indices, "a whole number");
     const float real = static_cast<float>(value);
     if (static_cast<double>(real) != static_cast<double>(value))
         return state->fail(ERROR_REFUSED, keys::concreteKey(field->pattern, indices) + ": " +
@@ -422,12 +422,12 @@ bool SettingsKeys::setFloat(const char* key, double value, bool force) {
     Indices indices;
     if (!state->resolveField(key, false, field, indices)) return false;
     const std::string name = keys::concreteKey(field->pattern, indices);
-    if (field->spec.type == VALUE_TYPE_INT) {
+    if (field->definition.type == VALUE_TYPE_INT) {
         if (value != std::floor(value) || value < -2147483648.0 || value > 2147483647.0)
             return state->fail(ERROR_WRONG_TYPE, name + " is a whole number, not " + keys::shortestFloat(static_cast<float>(value)));
         return state->storeValue(*field, indices, Value::ofInt(static_cast<int>(value)), force);
     }
-    if (field->spec.type != VALUE_TYPE_FLOAT) return state->wrongType(*field, indices, "a number");
+    if (field->definition.type != VALUE_TYPE_FLOAT) return state->wrongType(*field, indices, "a number");
     const float real = roundToFloat(value);
     if (!std::isfinite(value) || !std::isfinite(real))
         return state->fail(ERROR_REFUSED, name + ": " + (std::isfinite(value) ? "outside the range of a 32-bit float"
@@ -441,12 +441,12 @@ bool SettingsKeys::setFloats(const char* key, const float* values, unsigned int 
     const Field* field = nullptr;
     Indices indices;
     if (!state->resolveField(key, false, field, indices)) return false;
-    const ValueType type = field->spec.type;
+    const ValueType type = field->definition.type;
     if (type != VALUE_TYPE_FLOAT && type != VALUE_TYPE_VECTOR && type != VALUE_TYPE_MATRIX)
         return state->wrongType(*field, indices, "floats");
-    if (!values || count != field->spec.components)
+    if (!values || count != field->definition.components)
         return state->fail(ERROR_WRONG_TYPE, keys::concreteKey(field->pattern, indices) + " takes " +
-                                                 std::to_string(field->spec.components) + " floats");
+                                                 std::to_string(field->definition.components) + " floats");
     Value value = type == VALUE_TYPE_FLOAT ? Value::ofFloat(values[0]) : Value::ofFloats(values, count);
     for (unsigned int i = 0; i < count; ++i)
         if (!std::isfinite(values[i]))
@@ -465,7 +465,7 @@ bool SettingsKeys::reset(const char* key) {
         return state->storeValue(field, scope.indices, defaults, true);
     }
     const List* named = scope.node.kind == NodeKind::GROUP ? nullptr : keys::table().lists[scope.node.index].get();
-    if (named && named->spec.readOnly)
+    if (named && named->definition.readOnly)
         return state->fail(ERROR_REFUSED, std::string(key) + ": read-only; the library never writes it");
     if (!state->parts.hasDocument())
         return state->fail(ERROR_REFUSED, std::string(key) + ": the settings have no document yet (load or save them first)");
@@ -483,11 +483,11 @@ bool SettingsKeys::reset(const char* key) {
             const bool recordKey = scope.node.kind == NodeKind::RECORD && field.list == scope.node.index &&
                                    keys::table().lists[field.list]->keyField >= 0 &&
                                    keys::table().fields[keys::table().lists[field.list]->keyField].get() == &field &&
-                                   !named->spec.fixedSize;
-            if (!field.spec.readOnly && !recordKey) pending.push_back({&field, indices});
+                                   !named->definition.fixedSize;
+            if (!field.definition.readOnly && !recordKey) pending.push_back({&field, indices});
         },
         [&](const List& list, const Indices& indices) {
-            if (list.spec.readOnly || list.spec.fixedSize) return !list.spec.readOnly;
+            if (list.definition.readOnly || list.definition.fixedSize) return !list.definition.readOnly;
             const unsigned int count = list.access.count(state->parts, indices);
             for (unsigned int r = count; r > 0 && ok; --r) {
                 Indices record = indices;
@@ -521,8 +521,8 @@ bool SettingsKeys::addRecord(const char* list, const char* keyText, unsigned int
     if (!keys::resolveKey(state->parts, list, false, resolved, why)) return state->fail(ERROR_UNKNOWN_KEY, why);
     if (resolved.node.kind != NodeKind::LIST) return state->fail(ERROR_UNKNOWN_KEY, std::string(list) + " is not a list");
     const List& target = *keys::table().lists[resolved.node.index];
-    if (target.spec.readOnly || target.spec.fixedSize || !target.access.add)
-        return state->fail(ERROR_REFUSED, std::string(list) + (target.spec.readOnly
+    if (target.definition.readOnly || target.definition.fixedSize || !target.access.add)
+        return state->fail(ERROR_REFUSED, std::string(list) + (target.definition.readOnly
                                                                    ? ": read-only; the library never writes it"
                                                                    : ": a fixed set of slots; records are neither added nor removed"));
     if (!state->parts.hasDocument())
@@ -530,11 +530,11 @@ bool SettingsKeys::addRecord(const char* list, const char* keyText, unsigned int
     const Field& keyField = *keys::table().fields[target.keyField];
     Value key;
     keyField.access->getDefault(key);
-    if (keyText && *keyText && !keys::parseValue(keyField.spec.type, keyField.spec.components, keyText, key, why))
+    if (keyText && *keyText && !keys::parseValue(keyField.definition.type, keyField.definition.components, keyText, key, why))
         return state->fail(ERROR_WRONG_TYPE, std::string(list) + ": " + why);
-    if (keyField.spec.type == VALUE_TYPE_CHOICE && !canonicalChoice(keyField, key))
+    if (keyField.definition.type == VALUE_TYPE_CHOICE && !canonicalChoice(keyField, key))
         return state->fail(ERROR_REFUSED, std::string(list) + ": " + keys::quoted(key.text) + " is not one of " +
-                                              keyField.spec.allowed);
+                                              keyField.definition.allowed);
     const std::string refused = refusal(keyField, key, state->mustBeUtf8());
     if (!refused.empty()) return state->fail(ERROR_REFUSED, std::string(list) + ": " + refused);
     unsigned int added = 0;
@@ -552,8 +552,8 @@ bool SettingsKeys::removeRecord(const char* record) {
     if (resolved.node.kind != NodeKind::RECORD)
         return state->fail(ERROR_UNKNOWN_KEY, std::string(record) + " is not a record (write it display.display[0])");
     const List& list = *keys::table().lists[resolved.node.index];
-    if (list.spec.readOnly || list.spec.fixedSize || !list.access.remove)
-        return state->fail(ERROR_REFUSED, std::string(record) + (list.spec.readOnly
+    if (list.definition.readOnly || list.definition.fixedSize || !list.access.remove)
+        return state->fail(ERROR_REFUSED, std::string(record) + (list.definition.readOnly
                                                                      ? ": read-only; the library never writes it"
                                                                      : ": a fixed slot; reset empties it"));
     if (!state->parts.hasDocument())

@@ -92,7 +92,7 @@ void addPluginName(Builder& keys) {
 }
 
 void addPluginKeys(Builder& keys) {
-    ListSpec plugins = listSpec("plugin",
+    ListDefinition plugins = listDefinition("plugin",
                                 std::string("Plugin[platform=") + Tracker::convertPluginPlatformToString(PLATFORMS[0]) +
                                     "|" + Tracker::convertPluginPlatformToString(PLATFORMS[1]) + "]",
                                 recordKeyAttribute("Device", "Plugin"), "plug-in",
@@ -129,7 +129,7 @@ void addPluginKeys(Builder& keys) {
 }
 
 void addTargetKeys(Builder& keys) {
-    ListSpec targets = listSpec("target", "Target[N]", recordKeyAttribute("Device", "Target"), "target",
+    ListDefinition targets = listDefinition("target", "Target[N]", recordKeyAttribute("Device", "Target"), "target",
                                 "The device's targets, in file order");
     ListAccess access;
     access.count = [](Parts& p, const Indices& parent) {
@@ -160,7 +160,7 @@ void addTargetKeys(Builder& keys) {
                      [](Target& t, const Value& v, std::string&) { t.setId(v.integer); return true; });
     std::vector<std::string> types;
     for (const TargetType type : TARGET_TYPES) types.push_back(Tracker::convertTargetTypeToString(type));
-    Spec type = choiceKey("type", "The target's type", types).in("", "type");
+    KeyDefinition type = choiceKey("type", "The target's type", types).in("", "type");
     type.fileTexts = types;
     type.fileTexts.push_back("");  // how a target without a type is written
     type.choices.push_back(NONE);
@@ -174,13 +174,13 @@ template <int SLOT, bool DEVICE>
 void addDefaultName(Builder& keys) {
     const TargetType slot = TARGET_TYPES[SLOT];
     const std::string text = Tracker::convertTargetTypeToString(slot);
-    Spec spec = textKey("tracker.default." + lowerCase(text) + (DEVICE ? ".device_name" : ".name"),
+    KeyDefinition definition = textKey("tracker.default." + lowerCase(text) + (DEVICE ? ".device_name" : ".name"),
                         DEVICE ? "The name of the device of the default " + text + " target (saved only with its name)"
                                : "The name of the default " + text + " target (saved only with its device_name)")
                     .in("Settings/Hardware/Tracker/Default/Target[type~" + text + "]", DEVICE ? "device_name" : "name");
-    spec.fixedIndex = static_cast<int>(slot);
+    definition.fixedIndex = static_cast<int>(slot);
     keys.add<DefaultTarget>(
-        spec,
+        definition,
         [](const DefaultTarget& d, Value& v) {
             v = Value::ofText(DEVICE ? d.target.getDeviceName() : d.target.getName());
         },
@@ -220,7 +220,7 @@ void addTrackerKeys(Builder& keys) {
     addDefaultName<2, false>(keys);
     addDefaultName<2, true>(keys);
 
-    ListSpec devices = listSpec("tracker.device", "Settings/Hardware/Tracker/Devices/Device[N]",
+    ListDefinition devices = listDefinition("tracker.device", "Settings/Hardware/Tracker/Devices/Device[N]",
                                 recordKeyAttribute("Devices", "Device"), "device",
                                 "The tracker devices, in file order; the library finds a device by its name");
     devices.uniqueKey = true;

@@ -46,14 +46,14 @@ void addButtonKey(Builder& keys) {
 }
 
 template <typename Enum>
-Spec enumKey(const std::string& key, const std::string& about, std::initializer_list<Enum> values,
+KeyDefinition enumKey(const std::string& key, const std::string& about, std::initializer_list<Enum> values,
              const char* (*toText)(Enum)) {
     std::vector<std::string> names;
     for (const Enum value : values) names.push_back(toText(value));
-    Spec spec = choiceKey(key, about, names);
-    spec.fileTexts = names;
-    spec.fileTextsIgnoreCase = true;
-    return spec;
+    KeyDefinition definition = choiceKey(key, about, names);
+    definition.fileTexts = names;
+    definition.fileTextsIgnoreCase = true;
+    return definition;
 }
 
 }  // namespace

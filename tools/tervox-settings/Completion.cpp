@@ -41,7 +41,7 @@ std::string singleQuoted(const std::string& text) {
     return out + "'";
 }
 
-// A description for zsh's specs, without the characters that delimit them.
+// A description for zsh's _arguments, without the characters that delimit its parts.
 std::string plainDescription(const std::string& text) {
     std::string out;
     for (const char c : text) {
@@ -234,10 +234,9 @@ complete -F _tervox_settings tervox-settings
     return script;
 }
 
-// One _arguments spec of an option: "(-o --output)"{-o,--output}"[...]:file:_files".
-std::string zshSpec(const CLI::Option* option) {
+// The _arguments word of an option: "(-o --output)"{-o,--output}"[...]:file:_files".
+std::string zshOption(const CLI::Option* option) {
     const std::vector<std::string> names = namesOf(option);
-    std::string spec;
     std::string value;
     if (takesValue(option)) {
         const std::string type = option->get_type_name();
@@ -298,17 +297,17 @@ _tervox-settings() {
         script += "    " + singleQuoted(command.name + ":" + plainDescription(command.description)) + "\n";
     script += "  )\n  _arguments -C \\\n";
     for (const CLI::Option* option : app.get_options())
-        if (listed(option)) script += "    " + zshSpec(option) + " \\\n";
+        if (listed(option)) script += "    " + zshOption(option) + " \\\n";
     script += "    '1:command:->command' \\\n    '*::argument:->argument'\n"
               "  case $state in\n"
               "    command) _describe -t commands command commands ;;\n"
               "    argument)\n      case $words[1] in\n";
     std::string global;  // --file may also follow the command
     for (const CLI::Option* option : app.get_options())
-        if (listed(option) && takesValue(option)) global += " " + zshSpec(option);
+        if (listed(option) && takesValue(option)) global += " " + zshOption(option);
     for (const Command& command : commandsOf(app)) {
         script += "        " + command.name + ") _arguments" + global;
-        for (const CLI::Option* option : command.options) script += " " + zshSpec(option);
+        for (const CLI::Option* option : command.options) script += " " + zshOption(option);
         for (std::size_t i = 0; i < command.arguments.size(); ++i)
             script += " " + zshArgument(command.arguments[i], i > 0 ? command.arguments[i - 1] : nullptr, i + 1);
         script += " ;;\n";
