@@ -6,21 +6,12 @@
 # Set by the install step: TERVOX_PY_MODULE_DIR_SETTING, TERVOX_PY_LIBRARY_DIR_SETTING,
 # TERVOX_PY_LIBRARY_FILE.
 
-set(prefix "${CMAKE_INSTALL_PREFIX}")
-foreach(kind MODULE LIBRARY)
-  set(dir "${TERVOX_PY_${kind}_DIR_SETTING}")
-  set(inside_${kind} TRUE)
-  if(IS_ABSOLUTE "${dir}")
-    set(inside_${kind} FALSE)
-  else()
-    set(dir "${prefix}/${dir}")
-  endif()
-  cmake_path(NORMAL_PATH dir)
-  string(REGEX REPLACE "/$" "" dir "${dir}")
-  set(full_${kind} "${dir}")
-endforeach()
+include("${CMAKE_CURRENT_LIST_DIR}/../cmake/InstallDirs.cmake")
 
-if(inside_MODULE AND inside_LIBRARY)
+tervox_installed_dir(full_MODULE "${TERVOX_PY_MODULE_DIR_SETTING}")
+tervox_installed_dir(full_LIBRARY "${TERVOX_PY_LIBRARY_DIR_SETTING}")
+
+if(NOT IS_ABSOLUTE "${TERVOX_PY_MODULE_DIR_SETTING}" AND NOT IS_ABSOLUTE "${TERVOX_PY_LIBRARY_DIR_SETTING}")
   file(RELATIVE_PATH library "${full_MODULE}" "${full_LIBRARY}/${TERVOX_PY_LIBRARY_FILE}")
 else()
   set(library "${full_LIBRARY}/${TERVOX_PY_LIBRARY_FILE}")

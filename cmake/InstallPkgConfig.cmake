@@ -7,16 +7,11 @@
 # Set by the install step: TERVOX_PC_TEMPLATE, TERVOX_PC_LIBDIR_SETTING,
 # TERVOX_PC_INCLUDEDIR_SETTING, TERVOX_PC_DESCRIPTION, TERVOX_PC_VERSION.
 
+include("${CMAKE_CURRENT_LIST_DIR}/InstallDirs.cmake")
+
 set(prefix "${CMAKE_INSTALL_PREFIX}")
-foreach(kind LIBDIR INCLUDEDIR)
-  set(dir "${TERVOX_PC_${kind}_SETTING}")
-  if(NOT IS_ABSOLUTE "${dir}")
-    set(dir "${prefix}/${dir}")
-  endif()
-  cmake_path(NORMAL_PATH dir)
-  string(REGEX REPLACE "/$" "" dir "${dir}")
-  set(full_${kind} "${dir}")
-endforeach()
+tervox_installed_dir(full_LIBDIR "${TERVOX_PC_LIBDIR_SETTING}")
+tervox_installed_dir(full_INCLUDEDIR "${TERVOX_PC_INCLUDEDIR_SETTING}")
 set(pcdir "${full_LIBDIR}/pkgconfig")
 
 # Each folder as "${prefix}/..." where it lies below the prefix, else as it stands.
