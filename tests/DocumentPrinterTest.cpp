@@ -124,6 +124,36 @@ TEST_F(DocumentPrinterTest, PrintsWhatOnlyTheApiCanBuildAsTinyXmlDoes) {
     expectSameBytes(document, "built through the API");
 }
 
+// Names and values are checked a word at a time (four or eight bytes, the last word
+// overlapping the one before); a byte that must be escaped, or a plain byte close to one,
+// at every place of texts of every length around those word sizes.
+TEST_F(DocumentPrinterTest, EscapesEveryByteWhereverItStandsInANameOrValue) {
+    const unsigned char bytes[] = {'&', '<', '>', '"', '\'', 0x01, 0x1F, 0x20, '!', '#', '%',
+                                   '(', ';', '=', '?', 0x7F, 0x80, 0xFF};
+    TiXmlDocument document;
+    TiXmlElement* root = new TiXmlElement("Settings");
+    document.LinkEndChild(root);
+    for (std::size_t size = 1; size <= 26; ++size) {
+        for (std::size_t at = 0; at < size; ++at) {
+            TiXmlElement* element = new TiXmlElement("E");
+            root->LinkEndChild(element);
+            for (const unsigned char byte : bytes) {
+                std::string text(size, 'a');
+                for (std::size_t i = 0; i < size; ++i) text[i] = char('0' + i % 10);
+                text[at] = static_cast<char>(byte);
+                // The value as it stands; the name is the same text behind one letter, so
+                // that the two are different attributes.
+                element->SetAttribute("n" + text, text);
+            }
+        }
+    }
+    expectSameBytes(document, "every byte at every place");
+    // Through the smallest buffer as well, where attributes cross its end.
+    Pieces small;
+    ASSERT_TRUE(printDocument(document, small, 64));
+    EXPECT_EQ(small.text, tinyXml(document));
+}
+
 TEST_F(DocumentPrinterTest, PrintsEveryFixtureAsTinyXmlDoes) {
     namespace fs = std::filesystem;
     std::vector<fs::path> files;

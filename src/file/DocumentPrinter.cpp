@@ -8,6 +8,7 @@
 #include <tinyxml.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 
@@ -58,6 +59,50 @@ struct PlainBytes {
 };
 
 const PlainBytes PLAIN;
+
+// Whether no byte of the word `w` (of 8 or 4 bytes) can need escaping: true only when
+// every byte is at least '(' and none is '<' or '>'. Some bytes that are written as they
+// are (the space, '!', '#', '$', '%') fail it too; their words go byte by byte. Each test
+// is exact for "is there such a byte": a borrow can only run past a byte that is one.
+template <typename Word>
+bool isPlainWord(Word w) {
+    constexpr Word ONES = static_cast<Word>(0x0101010101010101ull);
+    constexpr Word HIGH = static_cast<Word>(0x8080808080808080ull);
+    const Word below = static_cast<Word>((w - ONES * 0x28) & ~w & HIGH);   // a byte below '('
+    const Word angle = static_cast<Word>((w | ONES * 0x02) ^ (ONES * 0x3E));  // '<' or '>' -> 0
+    const Word angled = static_cast<Word>((angle - ONES) & ~angle & HIGH);
+    return (below | angled) == 0;
+}
+
+// Copies `size` plain bytes from `from` to `to` a word at a time, for a size of one to two
+// words: the first word and the last (which may overlap) are tested, then stored. False,
+// with nothing written, when either holds a byte that may need escaping.
+template <typename Word>
+bool copyPlainWords(char* to, const char* from, std::size_t size) {
+    Word first, last;
+    std::memcpy(&first, from, sizeof first);
+    std::memcpy(&last, from + size - sizeof last, sizeof last);
+    if (!isPlainWord(first) || !isPlainWord(last)) return false;
+    std::memcpy(to, &first, sizeof first);
+    std::memcpy(to + size - sizeof last, &last, sizeof last);
+    return true;
+}
+
+// How many leading bytes of the `size` bytes at `from` were copied plain to `to`, a word
+// at a time: all of them, or up to the word where a byte may need escaping.
+std::size_t copyPlain(char* to, const char* from, std::size_t size) {
+    using Long = std::uint64_t;
+    if (size < sizeof(std::uint32_t)) return 0;
+    if (size < sizeof(Long)) return copyPlainWords<std::uint32_t>(to, from, size) ? size : 0;
+    std::size_t done = 0;
+    for (; size - done > 2 * sizeof(Long); done += sizeof(Long))
+        if (!copyPlainWords<Long>(to + done, from + done, sizeof(Long))) return done;
+    return copyPlainWords<Long>(to + done, from + done, size - done) ? size : done;
+}
+
+// Spaces for the indentation, four per level.
+const char SPACES[] = "                                                                "
+                      "                                                                ";
 
 class Printer {
 public:
@@ -221,7 +266,13 @@ private:
     // EncodeString's bytes for `text` from `out` on (which has room for six bytes each);
     // `quoted` is set when the text holds a double quote. Returns the end.
     static char* encodeInto(char* out, const TIXML_STRING& text, bool& quoted) {
-        for (const char c : text) {
+        const char* const data = text.data();
+        const std::size_t size = text.size();
+        // Most names and values are plain: those go a word at a time.
+        const std::size_t done = copyPlain(out, data, size);
+        out += done;
+        for (const char* p = data + done; p != data + size; ++p) {
+            const char c = *p;
             const unsigned char u = static_cast<unsigned char>(c);
             if (PLAIN.plain[u]) {
                 *out++ = c;
@@ -275,7 +326,9 @@ private:
     }
 
     void indent(int depth) {
-        for (int i = 0; i < depth; ++i) put("    ", 4);
+        std::size_t left = 4 * std::size_t(std::max(depth, 0));
+        for (; left > sizeof SPACES - 1; left -= sizeof SPACES - 1) put(SPACES, sizeof SPACES - 1);
+        put(SPACES, left);
     }
 
     void putUntilNul(const char* text) { put(text, std::strlen(text)); }
@@ -286,6 +339,11 @@ private:
     }
 
     void put(const char* data, std::size_t size) {
+        if (size <= std::size_t(end_ - next_)) {
+            std::memcpy(next_, data, size);
+            next_ += size;
+            return;
+        }
         while (size) {
             if (next_ == end_) flush();
             const std::size_t room = std::min(size, std::size_t(end_ - next_));
