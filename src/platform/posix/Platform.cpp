@@ -5,8 +5,10 @@
 
 #include <atomic>
 #include <cctype>
+#include <charconv>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -190,9 +192,15 @@ long processId() {
 // (were it taken all the same, the exclusive creation or the link that makes it tries the
 // next one).
 std::string siblingName(const std::string& name, const char* tag) {
-    char suffix[64];
-    std::snprintf(suffix, sizeof suffix, ".%s-%ld-%u", tag, processId(), siblingCounter.fetch_add(1));
-    return name + suffix;
+    std::string sibling;
+    sibling.reserve(name.size() + 40);
+    sibling.append(name).append(1, '.').append(tag).append(1, '-');
+    char number[24];
+    const std::to_chars_result pid = std::to_chars(number, number + sizeof number, processId());
+    sibling.append(number, pid.ptr).append(1, '-');
+    const std::to_chars_result n =
+        std::to_chars(number, number + sizeof number, siblingCounter.fetch_add(1));
+    return sibling.append(number, n.ptr);
 }
 
 // The last part of `path`: the name of the file in its folder.
@@ -265,7 +273,8 @@ Status fillTemporary(int fd, const ContentWriter& content, const struct stat* ol
     if (status.ok() && old) status = keepOwner(fd, *old, made);
     else if (status.ok() && kept && ::fstat(fd, &made) != 0) status = lastError();
     if (status.ok() && kept) *kept = stampOf(made);
-    if (status.ok() && old &&
+    // The permissions are set only where the new file was not made with them already.
+    if (status.ok() && old && (made.st_mode & 07777) != (old->st_mode & 07777) &&
         checked(fault::Call::FCHMOD, [&] { return ::fchmod(fd, old->st_mode & 07777); }) != 0)
         status = lastError();
     if (status.ok() && checked(fault::Call::FSYNC, [&] { return ::fsync(fd); }) != 0)
@@ -295,6 +304,41 @@ Status linkBackup(int folder, const std::string& target, std::string& backup) {
         return hasNoHardLinks(errno) ? Status() : lastError();
     }
     return Status(StatusCode::EXISTS, EEXIST);
+}
+
+// Swaps the new file `temporary` and the old file `name` in `folder` in one step: the new
+// one takes the file's name, and the old one stays under the temporary name until the new
+// one is durable (a failed folder sync swaps them back). False, with `status` still OK,
+// where the system or the file system cannot swap names; false with the failure's status
+// otherwise.
+bool exchangeNames(int folder, const std::string& temporary, const std::string& name, Status& status) {
+#if defined(__linux__) && defined(RENAME_EXCHANGE)
+    if (checked(fault::Call::EXCHANGE, [&] {
+            return ::renameat2(folder, temporary.c_str(), folder, name.c_str(), RENAME_EXCHANGE);
+        }) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP && errno != EOPNOTSUPP)
+        status = lastError();
+#else
+    (void)folder;
+    (void)temporary;
+    (void)name;
+    (void)status;
+#endif
+    return false;
+}
+
+// After a swap whose folder sync failed: the old file (now under `temporary`) back under
+// `name` and the new one gone, or, where they cannot be swapped again, the old file
+// renamed over the new one.
+void putBack(int folder, const std::string& temporary, const std::string& name) {
+#if defined(__linux__) && defined(RENAME_EXCHANGE)
+    if (::renameat2(folder, temporary.c_str(), folder, name.c_str(), RENAME_EXCHANGE) == 0) {
+        ::unlinkat(folder, temporary.c_str(), 0);
+        return;
+    }
+#endif
+    ::renameat(folder, temporary.c_str(), folder, name.c_str());
 }
 
 // READ_ONLY when the old file `name` in `folder` must not be replaced by this process: no
@@ -477,8 +521,14 @@ Status replaceFile(const std::string& path, const ContentWriter& content, Shared
     FileStamp stamp;
     const int fd = createTemporary(folder, name, temporary, status);
     if (fd >= 0) status = fillTemporary(fd, content, target.exists ? &old : nullptr, written ? &stamp : nullptr);
-    if (status.ok() && target.exists) status = linkBackup(folder, name, backup);
-    if (status.ok() && checked(fault::Call::RENAME, [&] {
+    // Over an old file, the two files swap names where the system can; otherwise the old
+    // file gets a second name and the new one is renamed over it.
+    bool exchanged = false;
+    if (status.ok() && target.exists) {
+        exchanged = exchangeNames(folder, temporary, name, status);
+        if (!exchanged && status.ok()) status = linkBackup(folder, name, backup);
+    }
+    if (status.ok() && !exchanged && checked(fault::Call::RENAME, [&] {
             return ::renameat(folder, temporary.c_str(), folder, name.c_str());
         }) != 0)
         status = lastError();
@@ -494,13 +544,15 @@ Status replaceFile(const std::string& path, const ContentWriter& content, Shared
         if (written) ::close(fd);
         // The rename may not survive a crash: put the old file (or its absence) back, so
         // that what the failure reports is what readers see.
-        if (!backup.empty()) ::renameat(folder, backup.c_str(), folder, name.c_str());
+        if (exchanged) putBack(folder, temporary, name);
+        else if (!backup.empty()) ::renameat(folder, backup.c_str(), folder, name.c_str());
         else if (!target.exists) ::unlinkat(folder, name.c_str(), 0);
         ::fsync(folder);
         ::close(folder);
         return status;
     }
-    if (!backup.empty()) ::unlinkat(folder, backup.c_str(), 0);
+    if (exchanged) ::unlinkat(folder, temporary.c_str(), 0);  // the old file
+    else if (!backup.empty()) ::unlinkat(folder, backup.c_str(), 0);
     ::close(folder);
     if (written) *written = FileVersion::keep(fd, std::string(), &stamp);
     return Status();
