@@ -158,7 +158,9 @@ ReplaceTarget inspectTarget(const std::string& path);
 // version's close: see `written`), fsync, rename over the
 // target, fsync of the folder (opened before the temporary file is made). Until the
 // folder is synced the old file keeps a second name beside it, so that a failed folder
-// sync puts it back. A missing folder is created. A symbolic link to a regular file
+// sync puts it back: where the system can, the new and the old file swap names in one
+// step (the old one then has the temporary name); otherwise the old file gets a hard
+// link before the rename. A missing folder is created. A symbolic link to a regular file
 // stays a link and its target is replaced; a path that names anything else but a
 // regular file (or nothing) is refused. On failure the temporary file is removed, the
 // old file is in place, and the result says why (where the file system has no hard
