@@ -14,6 +14,7 @@
 namespace {
 
 using tervox::internal::formatFloat;
+using tervox::internal::formatInt;
 using tervox::internal::holdsFloat;
 using tervox::internal::readDouble;
 using tervox::internal::readInt;
@@ -166,6 +167,33 @@ TEST(ValueText, HoldsFloatTellsTheFormattedTextWithoutWritingIt) {
     EXPECT_FALSE(holdsFloat("", 0.0f));
     EXPECT_FALSE(holdsFloat("1.5", 1.5f)) << "only the six-decimal form";
     EXPECT_FALSE(holdsFloat("00.000000", 0.0f));
+    EXPECT_FALSE(holdsFloat("-00.500000", -0.5f));
+    EXPECT_FALSE(holdsFloat("0.5\xb0""0000", 0.5f)) << "a byte beyond ASCII";
+    EXPECT_FALSE(holdsFloat("1,500000", 1.5f));
+    EXPECT_FALSE(holdsFloat("12345678901.000000", 1.0f)) << "another integer part";
+    const std::string inner("0.500000\0", 9);
+    EXPECT_FALSE(holdsFloat(inner.data(), inner.size(), 0.5f)) << "the whole text counts";
+    EXPECT_TRUE(holdsFloat(inner.data(), 8, 0.5f));
+}
+
+TEST(ValueText, IntegersAreFormattedAsPrintfFormatsThem) {
+    std::vector<int> values = {0, 1, -1, 9, 10, -10, 99, 100, 2147483647, -2147483647 - 1, -2147483647};
+    for (int power = 1; power < 1000000000; power *= 10)
+        for (int offset : {-1, 0, 1}) values.insert(values.end(), {power + offset, -power - offset});
+    unsigned state = 99;
+    for (int round = 0; round < 20000; ++round) {
+        state = state * 1664525u + 1013904223u;
+        int value;
+        std::memcpy(&value, &state, sizeof value);
+        values.push_back(value);
+    }
+    for (const int value : values) {
+        char expected[32];
+        std::snprintf(expected, sizeof expected, "%d", value);
+        char text[tervox::internal::INT_TEXT_SIZE];
+        ASSERT_EQ(formatInt(value, text), int(std::strlen(expected))) << expected;
+        ASSERT_STREQ(text, expected);
+    }
 }
 
 TEST(ValueText, RoundingToFloatSaturatesLikeIeee) {

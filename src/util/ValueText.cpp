@@ -155,31 +155,77 @@ std::string formatFloat(double value) {
     return platform::formatFixed(value);
 }
 
-bool holdsFloat(const char* text, float value) {
-    const double magnitude = std::fabs(static_cast<double>(value));
-    if (!text || !(magnitude < 8589934592.0)) return false;  // 2^33; false for NaN too
-    // A float has 24 significant bits and 10^6 is 15625 * 2^6, so its millionths are an
-    // exact double of at most 38 bits; "%f" writes them rounded half to even.
-    const double millionths = magnitude * 1e6;
-    double whole = std::floor(millionths);
-    const double fraction = millionths - whole;
-    if (fraction > 0.5 || (fraction == 0.5 && std::fmod(whole, 2.0) != 0.0)) whole += 1.0;
-    const std::uint64_t expected = static_cast<std::uint64_t>(whole);
+int formatInt(int value, char* text) {
+    char reversed[INT_TEXT_SIZE];
+    // The magnitude as unsigned, so that INT_MIN has one too.
+    unsigned magnitude = value < 0 ? 0u - unsigned(value) : unsigned(value);
+    int count = 0;
+    do {
+        reversed[count++] = char('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude);
+    int length = 0;
+    if (value < 0) text[length++] = '-';
+    while (count) text[length++] = reversed[--count];
+    text[length] = '\0';
+    return length;
+}
+
+bool holdsFloat(const char* text, std::size_t length, float value) {
+    // The value is mantissa * 2^power, from its bits. Below 2^33 (biased exponent 160) its
+    // millionths, mantissa * 10^6 * 2^power, are below 2^53; mantissa * 10^6 is below 2^44.
+    std::uint32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    const unsigned biased = (bits >> 23) & 0xffu;
+    if (!text || biased >= 160) return false;  // also infinities and not-a-number values
+    const std::uint64_t mantissa = (bits & 0x7fffffu) | (biased ? 0x800000u : 0u);
+    const int power = biased ? int(biased) - 150 : -149;
+    const std::uint64_t scaled = mantissa * 1000000u;
+    std::uint64_t expected = 0;  // the millionths, rounded half to even as "%f" rounds them
+    if (power >= 0) {
+        expected = scaled << power;
+    } else if (power > -45) {  // from 2^-45 on, below half of one millionth: 0
+        const int shift = -power;
+        expected = scaled >> shift;
+        const std::uint64_t rest = scaled & ((std::uint64_t(1) << shift) - 1);
+        const std::uint64_t half = std::uint64_t(1) << (shift - 1);
+        if (rest > half || (rest == half && (expected & 1u))) ++expected;
+    }
 
     // The text: a '-' exactly when the value's sign is set, the integer part without
-    // leading zeros, a point and six digits.
-    const char* p = text;
-    if ((*p == '-') != std::signbit(value)) return false;
-    if (*p == '-') ++p;
+    // leading zeros, a point and six digits. Its last eight characters, the integer part's
+    // last digit, the point and the six decimals, are checked and read at once: each
+    // byte exclusive-or '0' is its digit, at most 9 exactly for '0' to '9' (a byte with bit
+    // 7 set fails by that bit, so no addition that counts carries into the next byte; the
+    // point, checked before, is left out).
+    const std::size_t start = (length && *text == '-') ? 1 : 0;
+    if ((start == 1) != (bits >> 31 != 0) || length - start < 8 || length - start > 18) return false;
+    const char* last = text + length - 8;
+    if (last[1] != '.') return false;
+    std::uint64_t word;
+    std::memcpy(&word, last, sizeof word);
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+    word = __builtin_bswap64(word);  // the first character in the lowest byte
+#endif
+    word ^= 0x3030303030303030u;
+    if ((word | (word + 0x7676767676767676u)) & 0x8080808080808080u & ~std::uint64_t(0x8000)) return false;
+    // The six decimals as one number: with the first two bytes (the last digit and the
+    // point) 0, the eight bytes read as digits, the first the highest.
+    const std::uint64_t lastDigit = word & 0xff;
+    word &= ~std::uint64_t(0xffff);
+    word = (word * 2561) >> 8;
+    word = ((word & 0x00ff00ff00ff00ffu) * 6553601) >> 16;
+    const std::uint64_t decimals = ((word & 0x0000ffff0000ffffu) * 42949672960001u) >> 32;
     std::uint64_t read = 0;
-    const char* digits = p;
-    while (*p >= '0' && *p <= '9' && p - digits < 11) read = read * 10 + std::uint64_t(*p++ - '0');
-    if (p == digits || (*digits == '0' && p - digits > 1) || *p++ != '.') return false;
-    for (int i = 0; i < 6; ++i, ++p) {
-        if (*p < '0' || *p > '9') return false;
-        read = read * 10 + std::uint64_t(*p - '0');
+    const char* digits = text + start;
+    if (digits < last && *digits == '0') return false;  // a leading zero
+    for (const char* p = digits; p < last; ++p) {
+        const unsigned digit = unsigned(static_cast<unsigned char>(*p)) - '0';
+        if (digit > 9) return false;
+        read = read * 10 + digit;
     }
-    return *p == '\0' && read == expected;
+    read = (read * 10 + lastDigit) * 1000000 + decimals;
+    return read == expected;
 }
 
 }  // namespace internal

@@ -2,6 +2,8 @@
 #ifndef TERVOX_UTIL_VALUETEXT_H
 #define TERVOX_UTIL_VALUETEXT_H
 
+#include <cstddef>
+#include <cstring>
 #include <string>
 
 namespace tervox {
@@ -30,10 +32,20 @@ void readField(const char* text, char* field);
 // and not-a-number values are written "inf", "-inf" and "nan", which read back as such.
 std::string formatFloat(double value);
 
+// Writes `value` as "%d" prints it ("-12", "0") into `text`, which has room for
+// INT_TEXT_SIZE bytes, with its NUL; returns the number of characters before the NUL.
+constexpr int INT_TEXT_SIZE = 12;
+int formatInt(int value, char* text);
+
 // Whether `text` is exactly what formatFloat(value) writes, told without writing it. True
 // only then; false for any other text, and for values of 2^33 and beyond (and infinities
 // and not-a-number values), which are left to be written.
-bool holdsFloat(const char* text, float value);
+// `length` is the text's length (of characters before its NUL); the texts of TinyXML's
+// attributes carry it.
+bool holdsFloat(const char* text, std::size_t length, float value);
+inline bool holdsFloat(const char* text, float value) {
+    return text && holdsFloat(text, std::strlen(text), value);
+}
 
 }  // namespace internal
 }  // namespace tervox
