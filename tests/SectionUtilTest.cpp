@@ -137,10 +137,18 @@ TEST(SectionUtil, RecordsWrittenInPlaceLeaveWhatARebuildLeaves) {
         "<L><R /><R id='1' name='a'><Angle /></R></L>",                       // empty ones
         "<L>text<R id='1' name='a'><Angle x='1' y='2' /></R></L>",
         "<L><Other /><R id='1' name='a'><Angle x='1' y='2' /></R></L>",
+        // Values in place that only read as the record's: each is written anew.
+        "<L><R id='+7' name='seven'><Angle x='0.500000' y='-1.000000' /></R></L>",
+        "<L><R id='07' name='seven'><Angle x='+0.500000' y='-1.0000000' /></R></L>",
+        "<L><R id=' 7' name='seven '><Angle x='00.500000' y='-1' /></R></L>",
+        "<L><R id='-0' name='a'><Angle x='1.000000' y='2.000000' /></R><R id='2' name='b'>"
+        "<Angle x='-0.000000' y='0.000000' /></R></L>",
+        "<L><R id='-2147483648' name='min'><Angle x='0.000000' y='0.000000' /></R></L>",
     };
     const std::vector<std::vector<Record>> recordLists = {
         {}, {{7, "seven", 0.5f, -1}}, {{7, "seven", 0.5f, -1}, {8, "eight & <more>", 2, 3}},
-        {{1, "a", 1, 2}, {2, "b", 0, 0}, {3, "c", 0, 0}, {4, "d", 4, 4}}};
+        {{1, "a", 1, 2}, {2, "b", 0, 0}, {3, "c", 0, 0}, {4, "d", 4, 4}},
+        {{0, "a", 1, 2}, {-2147483647 - 1, "min", -0.0f, 0}}};
     for (const std::string& list : lists) {
         for (const std::vector<Record>& records : recordLists) {
             TiXmlDocument document = parsed(list.c_str());

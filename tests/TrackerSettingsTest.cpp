@@ -692,8 +692,15 @@ TEST_F(TrackerInPlaceTest, SavesInPlaceWriteWhatARebuildWrites) {
         TiXmlElement* tracker =
             emptied.FirstChildElement("Settings")->FirstChildElement("Hardware")->FirstChildElement("Tracker");
         tracker->FirstChildElement("Devices")->Clear();
+        tracker->FirstChildElement("Default")->Clear();
         TrackerSettings rebuilt(&emptied);
         ASSERT_TRUE(rebuilt.load());
+        for (int type = 0; type < 3; ++type) {
+            const auto slotType = static_cast<TrackerSettings::TrackerTargetType>(type);
+            Target slot;
+            if (!section.getDefaultTrackerTargetInfo(slotType, slot)) slot = Target();
+            rebuilt.setDefaultTargetInfo(slotType, slot);
+        }
         for (unsigned int i = 0; i < section.getNumDevices(); ++i) {
             Device device;
             section.getDeviceByIndex(i, device);
@@ -721,6 +728,25 @@ TEST_F(TrackerInPlaceTest, SavesInPlaceWriteWhatARebuildWrites) {
                              ->FirstChildElement("Tracker")->FirstChildElement("Devices");
     list->FirstChildElement("Device")->LinkEndChild(new TiXmlComment("foreign"));
     expectRebuiltBytes("foreign content in a device");
+
+    // The default targets: written in place, one fewer, one more again, foreign content.
+    section.setDefaultTargetInfo(TrackerSettings::TRACKER_TARGET_TYPE_PRIMARY,
+                                 makeTarget("pen & <more>", "Magnetic", TrackerSettings::TRACKER_TARGET_TYPE_PRIMARY));
+    expectRebuiltBytes("a default target renamed");
+    section.setDefaultTargetInfo(TrackerSettings::TRACKER_TARGET_TYPE_HEAD,
+                                 makeTarget("", "Magnetic", TrackerSettings::TRACKER_TARGET_TYPE_HEAD));
+    expectRebuiltBytes("the first default target without a name");
+    section.setDefaultTargetInfo(TrackerSettings::TRACKER_TARGET_TYPE_SECONDARY, Target());
+    expectRebuiltBytes("the last default target emptied");
+    section.setDefaultTargetInfo(TrackerSettings::TRACKER_TARGET_TYPE_HEAD,
+                                 makeTarget("glasses", "Optical", TrackerSettings::TRACKER_TARGET_TYPE_HEAD));
+    expectRebuiltBytes("the first default target back");
+    document->FirstChildElement("Settings")->FirstChildElement("Hardware")->FirstChildElement("Tracker")
+        ->FirstChildElement("Default")->FirstChildElement("Target")->SetAttribute("type", "SECONDARY");
+    expectRebuiltBytes("a default target's type changed in the document");
+    document->FirstChildElement("Settings")->FirstChildElement("Hardware")->FirstChildElement("Tracker")
+        ->FirstChildElement("Default")->LinkEndChild(new TiXmlComment("foreign"));
+    expectRebuiltBytes("foreign content in the default targets");
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "sections/SectionUtil.h"
 
+#include <cstring>
+
 #include <tinyxml.h>
 
 #include <tervox/StringUtil.h>
@@ -71,7 +73,7 @@ ElementWriter::ElementWriter(TiXmlElement* element)
 }
 
 TiXmlAttribute* ElementWriter::inPlace(const char* name) {
-    if (nextAttribute_ && std::strcmp(nextAttribute_->Name(), name) == 0) {
+    if (nextAttribute_ && sameName(nextAttribute_->Name(), name)) {
         TiXmlAttribute* attribute = nextAttribute_;
         nextAttribute_ = nextAttribute_->Next();
         return attribute;
@@ -83,14 +85,18 @@ TiXmlAttribute* ElementWriter::inPlace(const char* name) {
 ElementWriter& ElementWriter::text(const char* name, const char* value) {
     if (!element_ || stopped_) return *this;
     if (fresh_) element_->SetAttribute(name, value);
-    else if (TiXmlAttribute* attribute = inPlace(name)) attribute->SetValue(value);
+    else if (TiXmlAttribute* attribute = inPlace(name))  // most texts are unchanged
+        if (std::strcmp(attribute->Value(), value) != 0) attribute->SetValue(value);
     return *this;
 }
 
 ElementWriter& ElementWriter::integer(const char* name, int value) {
     if (!element_ || stopped_) return *this;
-    if (fresh_) element_->SetAttribute(name, value);
-    else if (TiXmlAttribute* attribute = inPlace(name)) attribute->SetIntValue(value);  // "%d" too
+    char digits[INT_TEXT_SIZE];
+    formatInt(value, digits);
+    if (fresh_) element_->SetAttribute(name, digits);
+    else if (TiXmlAttribute* attribute = inPlace(name))  // "+5" or "05" is written anew
+        if (std::strcmp(attribute->Value(), digits) != 0) attribute->SetValue(digits);
     return *this;
 }
 
@@ -98,7 +104,8 @@ ElementWriter& ElementWriter::real(const char* name, float value) {
     if (!element_ || stopped_) return *this;
     if (fresh_) element_->SetAttribute(name, formatFloat(value).c_str());
     else if (TiXmlAttribute* attribute = inPlace(name))  // most values are unchanged
-        if (!holdsFloat(attribute->Value(), value)) attribute->SetValue(formatFloat(value).c_str());
+        if (!holdsFloat(attribute->Value(), attribute->ValueStr().size(), value))
+            attribute->SetValue(formatFloat(value).c_str());
     return *this;
 }
 
@@ -112,7 +119,7 @@ TiXmlElement* ElementWriter::child(const char* name) {
     if (!element_ || stopped_) return nullptr;
     if (fresh_) return appendElement(element_, name);
     TiXmlElement* child = nextChild_ ? nextChild_->ToElement() : nullptr;
-    if (!child || std::strcmp(child->Value(), name) != 0) {
+    if (!child || !sameName(child->Value(), name)) {
         stopped_ = true;
         return nullptr;
     }

@@ -112,9 +112,7 @@ void TrackerSettings::writeInto(TiXmlDocument* target) const {
     if (!tracker) return;
     TiXmlUtil::setAttribute(tracker, "tracking_server_hidden", trackerServerHidden);
 
-    TiXmlElement* defaults = TiXmlUtil::getChildElement(tracker, "Default", true);
-    section::removeChildren(defaults);
-    writeDefaultTrackerTargets(defaults);
+    writeDefaultTrackerTargets(TiXmlUtil::getChildElement(tracker, "Default", true));
 
     TiXmlElement* list = TiXmlUtil::getChildElement(tracker, "Devices", true);
     section::writeRecords(list, "Device", devices.size(), [this](TiXmlElement* element, std::size_t i) {
@@ -218,17 +216,23 @@ void TrackerSettings::readDefaultTrackerTarget(TiXmlElement* element, const char
     slot.setType(type);
 }
 
-// A slot is written, under the type of its index, when both its names are non-empty.
+// A slot is written, under the type of its index, when both its names are non-empty; the
+// element's children are then exactly those targets, in the order of the slots.
 void TrackerSettings::writeDefaultTrackerTargets(TiXmlElement* element) const {
-    if (!element) return;
+    int written[DEFAULT_TARGET_COUNT];
+    std::size_t count = 0;
     for (int index = 0; index < DEFAULT_TARGET_COUNT; ++index) {
         const TrackerTargetInfo& slot = defaultTargets[index];
-        if (!*slot.getName() || !*slot.getDeviceName()) continue;
-        TiXmlElement* target = section::appendElement(element, "Target");
-        target->SetAttribute("type", convertTargetTypeToString(static_cast<TrackerTargetType>(index)));
-        target->SetAttribute("name", slot.getName());
-        target->SetAttribute("device_name", slot.getDeviceName());
+        if (*slot.getName() && *slot.getDeviceName()) written[count++] = index;
     }
+    section::writeRecords(element, "Target", count, [this, &written](TiXmlElement* target, std::size_t i) {
+        const TrackerTargetInfo& slot = defaultTargets[written[i]];
+        section::ElementWriter out(target);
+        out.text("type", convertTargetTypeToString(static_cast<TrackerTargetType>(written[i])))
+            .text("name", slot.getName())
+            .text("device_name", slot.getDeviceName());
+        return out.done();
+    });
 }
 
 // "Device": name; children "Position", "Rotation", "Plugin"..., "Target"..., read in one
