@@ -458,12 +458,18 @@ namespace {
 // first display of an id wins, also where a loaded file repeats ids, and the identity
 // check after each load.
 TEST(DisplaySettings, LookupsByIdFollowEveryChangeAsAScanWould) {
+    // More displays than a scanned list holds, with repeated ids: erases then meet an
+    // index whose keys repeat, and, once the repeats are gone, one whose keys do not.
+    std::string displays =
+        "<Display id='3' name='a'/><Display id='5' name='b'/><Display id='3' name='c'/>"
+        "<Display id='7' name='d'/><Display id='5' name='e'/>";
+    for (int id = 10; id < 25; ++id) displays += "<Display id='" + std::to_string(id) + "' name='f'/>";
+    displays += "<Display id='12' name='g'/>";
     auto document = parse(
-        "<Settings><Hardware><Displays><Display id='3' name='a'/><Display id='5' name='b'/>"
-        "<Display id='3' name='c'/><Display id='7' name='d'/><Display id='5' name='e'/>"
-        "</Displays><DisplayTervoxEdids><DisplayTervoxEdid string='ABC1234'/>"
-        "<DisplayTervoxEdid string='XYZ0001'/><DisplayTervoxEdid string='TOOLONG8'/>"
-        "</DisplayTervoxEdids></Hardware></Settings>");
+        ("<Settings><Hardware><Displays>" + displays +
+         "</Displays><DisplayTervoxEdids><DisplayTervoxEdid string='ABC1234'/>"
+         "<DisplayTervoxEdid string='XYZ0001'/><DisplayTervoxEdid string='TOOLONG8'/>"
+         "</DisplayTervoxEdids></Hardware></Settings>"));
     DisplaySettings section(document.get());
     std::vector<DisplayData> model;
     auto reload = [&] {

@@ -16,9 +16,11 @@ constexpr std::size_t SCANNED_LIST_SIZE = 16;
 
 // Where the first record of each key sits in `list`: the position a scan from the front
 // would find, so that where keys repeat the first one still wins. `keyOf(record)` gives a
-// record's key. Changes that move records (an erase before the end, a key replaced) mark
-// the map stale; the next lookup rebuilds it once, which costs what the change itself
-// cost (moving the records after it). A short list keeps no map and is scanned.
+// record's key. An erase before the end moves the entries after it up one place where
+// keys do not repeat; other changes that move records (such an erase where they repeat, a
+// key replaced) mark the map stale, and the next lookup rebuilds it once, which costs what
+// the change itself cost (moving the records after it). A short list keeps no map and is
+// scanned.
 template <typename Key, typename List, typename KeyOf>
 class FirstPositions {
 public:
@@ -66,15 +68,25 @@ public:
         if (!stale_) positions_.emplace(keyOf_(list_.back()), static_cast<unsigned int>(list_.size() - 1));
     }
 
-    // Before the record at `position` is erased.
+    // Before the record at `position` is erased. Where every key is one record's (the map
+    // has an entry for each record), the records after it keep their entries, one place
+    // up; where keys repeat, a later record of the erased key may become the first, and
+    // the map is marked stale.
     void erasing(std::size_t position) {
         if (stale_) return;
-        if (position + 1 != list_.size()) {
+        const auto found = positions_.find(keyOf_(list_[position]));
+        const bool first = found != positions_.end() && found->second == position;
+        if (position + 1 == list_.size()) {
+            if (first) positions_.erase(found);
+            return;
+        }
+        if (!first || positions_.size() != list_.size()) {
             stale_ = true;
             return;
         }
-        const auto found = positions_.find(keyOf_(list_[position]));
-        if (found != positions_.end() && found->second == position) positions_.erase(found);
+        positions_.erase(found);
+        for (auto& entry : positions_)
+            if (entry.second > position) --entry.second;
     }
 
     // Before the record at `position` takes `key`.
