@@ -324,6 +324,77 @@ TEST_F(SettingsFaultTest, InterruptedAndShortWritesAreResumed) {
     EXPECT_EQ(listFolderBesideLocks(folder), expectedNames(true));
 }
 
+// A file of over 5 MiB: past its first 4 MiB it is written on a second thread while the
+// rest is printed. A failed write anywhere in it, on either thread, keeps the old file
+// and reports its cause; short and interrupted writes are resumed there too.
+TEST_F(SettingsFaultTest, WritesOfALargeFileFailOrResumeOnEitherThread) {
+    std::string big = "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n<Settings version=\"old\">\n"
+                      "    <Foreign>\n";
+    for (int i = 0; i < 100000; ++i)
+        big += "        <Item index=\"" + std::to_string(i) + "\" text=\"kept as it was\" />\n";
+    big += "    </Foreign>\n</Settings>\n";
+    ASSERT_GT(big.size(), std::size_t(5) << 20);
+    auto change = [](Settings& settings) {
+        ASSERT_TRUE(settings.load());
+        sectionOf<UserSettings>(settings, SettingsBase::TYPE_USER).setIpd(0.07f);
+    };
+
+    std::vector<fault::Call> calls;
+    std::string newBytes;
+    {
+        const std::string folder = freshFolder(big);
+        Settings settings((folder + "/Settings.xml").c_str());
+        change(settings);
+        ScopedFault none(-1, 0);
+        Injector::writeLimit = 0;  // the writes as they come
+        ASSERT_TRUE(settings.getSettings(SettingsBase::TYPE_USER)->save());
+        calls = Injector::calls;
+        newBytes = readFile(folder + "/Settings.xml");
+    }
+    ASSERT_NE(newBytes.find("<Item index=\"99999\" text=\"kept as it was\" />"), std::string::npos);
+    // The printer's pieces of 64 KiB up to 4 MiB, then at least two writes on the other
+    // thread. Failed: the first write, one in the middle, the last on the calling thread
+    // and the two on the other.
+    std::vector<std::size_t> writes;
+    for (std::size_t k = 0; k < calls.size(); ++k)
+        if (calls[k] == fault::Call::WRITE) writes.push_back(k);
+    ASSERT_GE(writes.size(), std::size_t(66));
+    const std::vector<std::size_t> failed = {writes.front(), writes[writes.size() / 2], writes[writes.size() - 3],
+                                             writes[writes.size() - 2], writes.back()};
+
+    for (const std::size_t k : failed) {
+        for (int error : {ENOSPC, EIO}) {
+            const std::string folder = freshFolder(big);
+            const std::string path = folder + "/Settings.xml";
+            Settings settings(path.c_str());
+            change(settings);
+            SettingsBase& user = *settings.getSettings(SettingsBase::TYPE_USER);
+            const std::string what = "write call " + std::to_string(k) + " fails with " + std::strerror(error);
+            {
+                ScopedFault failing(static_cast<long>(k), error);
+                Injector::writeLimit = 0;
+                EXPECT_FALSE(user.save()) << what;
+                // Nothing is written after the failed write, on either thread.
+                EXPECT_EQ(Injector::calls.size(), k + 1) << what;
+            }
+            EXPECT_EQ(user.getLastError().getCause(), causeOf(error)) << what;
+            EXPECT_EQ(readFile(path), big) << what;
+            EXPECT_EQ(listFolderBesideLocks(folder), expectedNames(true)) << what;
+            EXPECT_TRUE(user.save()) << what << ", then the next save";
+            EXPECT_EQ(readFile(path), newBytes) << what << ", then the next save";
+        }
+    }
+
+    const std::string folder = freshFolder(big);
+    Settings settings((folder + "/Settings.xml").c_str());
+    change(settings);
+    fault::setHook(&interruptEveryOtherWrite);
+    const bool saved = settings.getSettings(SettingsBase::TYPE_USER)->save();
+    fault::setHook(nullptr);
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(readFile(folder + "/Settings.xml"), newBytes);
+}
+
 // Where the file system can neither swap two names nor make hard links, the old file has
 // no second name while the new one is synced; the save still goes through.
 TEST_F(SettingsFaultTest, FileSystemsWithoutHardLinksStillSave) {
