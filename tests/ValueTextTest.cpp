@@ -20,6 +20,16 @@ using tervox::internal::readDouble;
 using tervox::internal::readInt;
 using tervox::internal::roundToFloat;
 
+// The next state of a small linear congruential generator, read as the bits of a T: values
+// of every magnitude (and, for floats, infinities and not-a-number values).
+template <typename T>
+T nextBits(unsigned& state) {
+    state = state * 1664525u + 1013904223u;
+    T value;
+    std::memcpy(&value, &state, sizeof value);
+    return value;
+}
+
 // Texts whose reading must equal sscanf's in the "C" locale, the file's reference.
 const char* const NUMBER_TEXTS[] = {
     "0", "-0", "+12", "  42", "\t-7x", "3.9", "1e3", "1e", "1e+", ".5", "-.5e-2", "0x1A",
@@ -126,9 +136,7 @@ TEST(ValueText, FloatsAreFormattedAsPrintfFixed) {
     // Floats of every magnitude, from their bit patterns.
     unsigned state = 777;
     for (int round = 0; round < 20000; ++round) {
-        state = state * 1664525u + 1013904223u;
-        float value;
-        std::memcpy(&value, &state, sizeof value);
+        const float value = nextBits<float>(state);
         if (!std::isfinite(value)) continue;
         std::snprintf(expected, sizeof expected, "%f", static_cast<double>(value));
         ASSERT_EQ(formatFloat(value), expected) << value;
@@ -145,9 +153,7 @@ TEST(ValueText, HoldsFloatTellsTheFormattedTextWithoutWritingIt) {
     for (int k = 1; k < 4000; ++k) values.push_back(std::ldexp(float(k), -7 - k % 14));
     unsigned state = 4242;
     for (int round = 0; round < 20000; ++round) {
-        state = state * 1664525u + 1013904223u;
-        float value;
-        std::memcpy(&value, &state, sizeof value);
+        const float value = nextBits<float>(state);
         values.push_back(value);
         if (std::isnormal(value))  // near 1
             values.push_back(std::ldexp(value, -std::ilogb(value) + int(state % 40) - 8));
@@ -182,9 +188,7 @@ TEST(ValueText, IntegersAreFormattedAsPrintfFormatsThem) {
         for (int offset : {-1, 0, 1}) values.insert(values.end(), {power + offset, -power - offset});
     unsigned state = 99;
     for (int round = 0; round < 20000; ++round) {
-        state = state * 1664525u + 1013904223u;
-        int value;
-        std::memcpy(&value, &state, sizeof value);
+        const int value = nextBits<int>(state);
         values.push_back(value);
     }
     for (const int value : values) {
