@@ -3,7 +3,10 @@
 // the file at the end.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdio>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <spawn.h>
@@ -107,6 +110,35 @@ TEST_F(ConcurrentSetTest, EverySetOfADifferentKeyLands) {
         EXPECT_EQ(exitStatus(get), 0) << row.key;
         EXPECT_EQ(tervox::test::readFile(out), std::string(row.value) + "\n") << row.key;
     }
+}
+
+// Another program puts new versions of the file in place over and over (of two sizes,
+// each renamed over it, as a save does) while `set` runs: each run reads one version
+// whole, so every one of them goes through.
+TEST_F(ConcurrentSetTest, ASetGoesThroughWhileTheFileIsReplacedOverAndOver) {
+    const std::string path = root + "/Settings.xml";
+    ASSERT_EQ(exitStatus(startTool({"--file", path, "init"}, -1)), 0);
+    const std::string shorter = tervox::test::readFile(path);
+    const std::string longer = shorter + "<!-- a version of another size -->\n";
+    std::atomic<bool> stop{false};
+    std::thread other([&] {
+        const std::string next = path + ".other";
+        for (unsigned round = 0; !stop; ++round) {
+            putFile(next, round % 2 ? longer : shorter);
+            ::rename(next.c_str(), path.c_str());
+        }
+    });
+    int failed = 0;
+    for (int round = 0; round < 30; ++round) {  // runs at once, as a script may start them
+        std::vector<pid_t> runs;
+        for (int run = 0; run < 8; ++run)
+            runs.push_back(startTool({"--file", path, "set", "user.hand", run % 2 ? "left" : "right"}, -1));
+        for (const pid_t run : runs)
+            if (run <= 0 || exitStatus(run) != 0) ++failed;
+    }
+    stop = true;
+    other.join();
+    EXPECT_EQ(failed, 0);
 }
 
 }  // namespace

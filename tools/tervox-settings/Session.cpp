@@ -1,6 +1,9 @@
 #include "Session.h"
 
+#include <cerrno>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <random>
 #include <system_error>
 
@@ -57,6 +60,35 @@ const Location* hostLocation(const std::vector<Location>& locations, bool explic
     return nullptr;
 }
 
+namespace {
+
+// Copies the file at `from` to the new file `to` as one version of it, read whole through
+// one descriptor. (A copy that takes the file's size by its name before opening it fails,
+// or cuts the copy, when another program puts a new version there in between.) False
+// with the reason in `why`.
+bool copyWhole(const std::filesystem::path& from, const std::filesystem::path& to, std::string& why) {
+    std::ifstream in(from, std::ios::binary);
+    if (!in) {
+        why = "cannot open it: " + std::generic_category().message(errno);
+        return false;
+    }
+    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (in.bad()) {
+        why = "cannot read it";
+        return false;
+    }
+    std::ofstream out(to, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    if (!out) {
+        why = "cannot write the copy";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 Session::Session() = default;
 
 Session::~Session() {
@@ -80,8 +112,9 @@ std::unique_ptr<Session> Session::openCopy(const std::optional<std::string>& fil
         if (std::filesystem::create_directory(candidate, error)) folder = candidate;
     }
     const std::filesystem::path copy = folder / "Settings.xml";
-    if (folder.empty() || !std::filesystem::copy_file(found->path(), copy, error)) {
-        failure = {found->path(), "cannot copy the file to a temporary folder to try the change: " + error.message()};
+    std::string why = error ? error.message() : "no folder could be made";
+    if (folder.empty() || !copyWhole(found->path(), copy, why)) {
+        failure = {found->path(), "cannot copy the file to a temporary folder to try the change: " + why};
         if (!folder.empty()) std::filesystem::remove_all(folder, error);
         return nullptr;
     }
