@@ -168,6 +168,7 @@ TEST_F(Import, ErrorsNameTheirJsonPathAndNothingIsWritten) {
     const std::vector<Row> rows = {
         {R"({"user": {"elbow": 1}})", "/user/elbow: unknown key"},
         {R"({"user": {"ipdd": 1}})", "/user/ipdd: unknown key (did you mean /user/ipd?)"},
+        {R"({"display": {"displaym10": [{"id": 0}]}})", "/display/displaym10: unknown key (did you mean /display/display?)"},
         {R"({"tracker": {"device": [{"name": "camera", "postion": [0, 0, 0]}]}})",
          "/tracker/device/0/postion: unknown key (did you mean /tracker/device/0/position?)"},
         {R"({"user": {"ipd": "wide"}})", "/user/ipd: expected a number, found a text"},

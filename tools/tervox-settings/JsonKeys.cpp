@@ -1,14 +1,28 @@
 #include "JsonKeys.h"
 
+#include <algorithm>
+
 namespace tool {
 
 namespace {
 
-// A step of a key: a name, and the index that follows it (-1 for none).
+// A step of a key: a name, and the index that follows it (-1 for none, and for what
+// stands between the brackets of a pattern, "[N]", or of a key that is no key).
 struct Step {
     std::string name;
     long index = -1;
 };
+
+// The index between brackets: up to nine digits, else -1.
+long indexOf(const std::string& text) {
+    if (text.empty() || text.size() > 9) return -1;
+    long index = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9') return -1;
+        index = index * 10 + (c - '0');
+    }
+    return index;
+}
 
 std::vector<Step> stepsOf(const std::string& key) {
     std::vector<Step> steps(1);
@@ -17,8 +31,8 @@ std::vector<Step> stepsOf(const std::string& key) {
         if (c == '.') {
             steps.emplace_back();
         } else if (c == '[') {
-            const std::size_t close = key.find(']', i);
-            steps.back().index = std::stol(key.substr(i + 1, close - i - 1));
+            const std::size_t close = std::min(key.find(']', i), key.size());
+            steps.back().index = indexOf(key.substr(i + 1, close - i - 1));
             i = close;
         } else {
             steps.back().name += c;
