@@ -156,19 +156,10 @@ std::string formatFloat(double value) {
 }
 
 int formatInt(int value, char* text) {
-    char reversed[INT_TEXT_SIZE];
-    // The magnitude as unsigned, so that INT_MIN has one too.
-    unsigned magnitude = value < 0 ? 0u - unsigned(value) : unsigned(value);
-    int count = 0;
-    do {
-        reversed[count++] = char('0' + magnitude % 10);
-        magnitude /= 10;
-    } while (magnitude);
-    int length = 0;
-    if (value < 0) text[length++] = '-';
-    while (count) text[length++] = reversed[--count];
-    text[length] = '\0';
-    return length;
+    // to_chars of an int prints what "%d" prints.
+    const std::to_chars_result result = std::to_chars(text, text + INT_TEXT_SIZE - 1, value);
+    *result.ptr = '\0';
+    return int(result.ptr - text);
 }
 
 bool holdsFloat(const char* text, std::size_t length, float value) {

@@ -264,11 +264,11 @@ void startWriteback(int fd, std::size_t size, std::size_t& written, std::size_t&
 // Writes a new file's bytes in order, each write checked, and asks the device to start
 // writing every MiB. The first 4 MiB are written on the calling thread as they come (a
 // thread would cost more than it saves); a larger file is written on a thread of its own
-// from then on, so that the content writer makes
-// the next bytes while the last ones go to the file: the bytes are gathered in one of two
-// buffers of a MiB, and a full one is handed to that thread while the other fills. Where
-// no thread or buffer can be had, every write stays on the calling thread. The first
-// failed write stops all later ones, whichever thread met it.
+// from then on, so that the content writer makes the next bytes while the last ones go to
+// the file: the bytes are gathered in one of two buffers of a MiB, and a full one is
+// handed to that thread while the other fills. Where no thread or buffer can be had,
+// every write stays on the calling thread. The first failed write stops all later ones,
+// whichever thread met it.
 class FileWriter {
 public:
     explicit FileWriter(int fd) : fd_(fd) {}
