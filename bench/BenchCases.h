@@ -23,23 +23,30 @@ std::string floorLabel(const std::string& floorCase);
 // Stops a benchmark whose file could not be made or whose operation failed.
 void failCase(benchmark::State& state, const std::string& why);
 
-// Times `work` against `floor` in pairs: each iteration runs the floor, then the case, on
-// the same data, so that both see the same state of the machine. The case's time is the
-// benchmark's (manual) time; the floor's mean time per iteration is the counter
-// "floor_ns". Both callables return false on failure, which stops the case.
+// Times `work` against `floor` in pairs, on the same data, so that both see the same
+// state of the machine. Each iteration runs them twice, floor, case, case, floor, and
+// takes the mean of each: each then follows itself as often as it follows the other.
+// What one of them leaves behind (a heap grown to its size, a file in the page cache)
+// would otherwise favour the one always run after it: run right after the library's
+// load of 10,000 records, TinyXML's load came a tenth sooner than after its own. The
+// case's time is the benchmark's (manual) time; the floor's mean time per run is the
+// counter "floor_ns". Both callables return false on failure, which stops the case.
 template <class Floor, class Work>
 void runPaired(benchmark::State& state, const std::string& floorCase, Floor floor, Work work) {
     using Clock = std::chrono::steady_clock;
     state.SetLabel(floorLabel(floorCase));
     double floorSeconds = 0;
     for (auto _ : state) {
-        const Clock::time_point start = Clock::now();
-        if (!floor()) return failCase(state, floorCase + " failed");
-        const Clock::time_point middle = Clock::now();
-        if (!work()) return failCase(state, "the case failed");
-        const Clock::time_point end = Clock::now();
-        floorSeconds += std::chrono::duration<double>(middle - start).count();
-        state.SetIterationTime(std::chrono::duration<double>(end - middle).count());
+        double floorTime = 0;
+        double workTime = 0;
+        for (const bool isFloor : {true, false, false, true}) {
+            const Clock::time_point start = Clock::now();
+            if (isFloor ? !floor() : !work())
+                return failCase(state, isFloor ? floorCase + " failed" : "the case failed");
+            (isFloor ? floorTime : workTime) += std::chrono::duration<double>(Clock::now() - start).count();
+        }
+        floorSeconds += floorTime / 2;
+        state.SetIterationTime(workTime / 2);
     }
     state.counters["floor_ns"] =
         benchmark::Counter(floorSeconds * 1e9, benchmark::Counter::kAvgIterations);
