@@ -3,6 +3,7 @@
 // save rebuilds, writes and keeps.
 #include <tervox/DisplaySettings.h>
 
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -591,6 +592,44 @@ TEST_F(DisplaySettingsFileTest, SavesInPlaceWriteWhatARebuildWrites) {
     expectRebuiltBytes("foreign content in the element");
     ASSERT_TRUE(section.removeDisplayByIndex(section.getNumDisplays() - 1));
     expectRebuiltBytes("the last removed");
+}
+
+// Long lists are read in blocks on several threads: every display and every identity must
+// come in file order with its own values, whatever block it fell in.
+TEST_F(DisplaySettingsFileTest, LongListsLoadEveryRecordInFileOrder) {
+    std::string xml = "<Settings><Hardware><DisplayTervoxEdids>";
+    std::vector<std::pair<std::string, std::string>> identities;
+    for (int i = 0; i < 1500; ++i) {
+        char code[8];
+        std::snprintf(code, sizeof code, "T%06d", i);
+        identities.emplace_back(code, "comment " + std::to_string(i));
+        xml += "<DisplayTervoxEdid string=\"" + identities.back().first + "\" comment=\"" +
+               identities.back().second + "\" />";
+    }
+    xml += "</DisplayTervoxEdids><Displays primary_id=\"7\">";
+    std::vector<DisplayData> displays;
+    for (int i = 0; i < 3001; ++i) {
+        const float f = float(i);
+        displays.push_back(makeDisplay(i * 3, ("display " + std::to_string(i)).c_str(), f, -f, f / 4, 1, 2, f + 0.5f, 3));
+        const DisplayData& d = displays.back();
+        char values[256];
+        std::snprintf(values, sizeof values,
+                      "<Angle x=\"%f\" y=\"%f\" /><Offset x=\"%f\" y=\"%f\" z=\"%f\" />"
+                      "<Size width=\"%f\" height=\"%f\" />",
+                      d.angle[0], d.angle[1], d.offset[0], d.offset[1], d.offset[2], d.width, d.height);
+        xml += "<Display id=\"" + std::to_string(d.id) + "\" name=\"" + d.name + "\">" + values + "</Display>";
+        if (i == 2000) xml += "<Other /><!-- not a display -->";
+    }
+    xml += "</Displays></Hardware></Settings>";
+    std::unique_ptr<TiXmlDocument> document = parse(xml);
+    DisplaySettings section(document.get());
+    ASSERT_TRUE(section.load());
+    expectDisplays(section, displays);
+    expectIdentities(section, identities);
+    EXPECT_TRUE(section.isManufacturerCodeModelNumberValidTervoxDisplay("T00", "1499"));
+    DisplayData found{};
+    ASSERT_TRUE(section.getDisplayById(2999 * 3, found));
+    expectDisplay(found, displays[2999], "by id");
 }
 
 }  // namespace

@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 #include <tinyxml.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "TestUtil.h"
 
 namespace {
 
@@ -159,6 +162,78 @@ TEST(SectionUtil, RecordsWrittenInPlaceLeaveWhatARebuildLeaves) {
             EXPECT_EQ(print(*element), print(emptied)) << list << " with " << records.size() << " records";
         }
     }
+}
+
+// Long lists are written in place in blocks on several threads. Wherever the first child
+// that lost its form lies (in the first block, inside a later one, at a block's edge, the
+// last child), and whether the list is longer or shorter than the records, the list must
+// hold what a rebuild leaves.
+TEST(SectionUtil, LongListsWrittenInBlocksLeaveWhatARebuildLeaves) {
+    const std::size_t children = 3001;
+    auto listOf = [children](std::size_t changedAt, const char* change) {
+        std::string text = "<L>";
+        for (std::size_t i = 0; i < children; ++i) {
+            const std::string id = std::to_string(i);
+            if (i == changedAt && std::string(change) == "comment")
+                text += "<R id='" + id + "' name='r'><!-- c --><Angle x='1.000000' y='0.000000' /></R>";
+            else if (i == changedAt)
+                text += "<R name='r' id='" + id + "'><Angle x='1.000000' y='0.000000' /></R>";
+            else
+                text += "<R id='" + id + "' name='r'><Angle x='1.000000' y='0.000000' /></R>";
+        }
+        return text + "</L>";
+    };
+    // Some names and values differ from the list's.
+    auto write = [](TiXmlElement* element, std::size_t i) {
+        ElementWriter out(element);
+        out.integer("id", int(i)).text("name", i % 97 == 0 ? "changed" : "r");
+        const float xy[2] = {1, i % 89 == 0 ? 2.5f : 0.0f};
+        const bool angle = writeRealsChild(out, "Angle", VECTOR_NAMES, xy, 2);
+        return angle && out.done();
+    };
+    auto print = [](const TiXmlElement& element) {
+        TiXmlPrinter printer;
+        element.Accept(&printer);
+        return std::string(printer.CStr());
+    };
+    const std::size_t none = children;
+    const struct {
+        std::size_t changedAt;
+        const char* change;
+        std::size_t records;
+    } cases[] = {
+        {none, "", children},           {none, "", children + 500},    {none, "", children - 1000},
+        {0, "comment", children},       {700, "comment", children},    {1500, "swapped", children},
+        {2250, "swapped", children},    {children - 1, "comment", children},
+        {2999, "comment", children - 1000},
+    };
+    for (const auto& c : cases) {
+        TiXmlDocument document = parsed(listOf(c.changedAt, c.change).c_str());
+        TiXmlElement* element = document.FirstChildElement();
+        writeRecords(element, "R", c.records, write);
+        TiXmlElement emptied("L");
+        writeRecords(&emptied, "R", c.records, write);
+        EXPECT_EQ(tervox::test::sameText(print(*element), print(emptied)), "equal")
+            << c.change << " at " << c.changedAt << " with " << c.records << " records";
+    }
+}
+
+// A read that throws leaves the records as they were.
+TEST(SectionUtil, RecordsReadWithAFailureAreLeftAsTheyWere) {
+    TiXmlDocument document = parsed("<L><R id='1' /><R id='2' /><Other /><R id='3' /></L>");
+    std::vector<int> ids = {7};
+    auto read = [](TiXmlElement* element, int& id) { element->QueryIntAttribute("id", &id); };
+    readRecords(document.FirstChildElement(), "R", ids, read);
+    EXPECT_EQ(ids, (std::vector<int>{7, 1, 2, 3}));
+    EXPECT_THROW(readRecords(document.FirstChildElement(), "R", ids,
+                             [](TiXmlElement* element, int& id) {
+                                 element->QueryIntAttribute("id", &id);
+                                 if (id == 2) throw std::runtime_error("no room");
+                             }),
+                 std::runtime_error);
+    EXPECT_EQ(ids, (std::vector<int>{7, 1, 2, 3}));
+    readRecords(nullptr, "R", ids, read);
+    EXPECT_EQ(ids.size(), 4u);
 }
 
 }  // namespace

@@ -267,6 +267,17 @@ inline std::string dataFile(const std::string& name) {
 }
 
 // Documents named after files in a temporary folder, so that save() writes there.
+// "equal", or where two long texts first differ with a little of each from there: what
+// gtest's comparison of two strings says, without its diff, which takes a minute over
+// texts of a few megabytes.
+inline std::string sameText(const std::string& a, const std::string& b) {
+    if (a == b) return "equal";
+    std::size_t at = 0;
+    while (at < a.size() && at < b.size() && a[at] == b[at]) ++at;
+    return "first differ at byte " + std::to_string(at) + ": \"" + a.substr(at, 60) + "\" vs \"" +
+           b.substr(at, 60) + "\"";
+}
+
 class SectionFileTest : public TempDirTest {
 protected:
     // A document named `root/<name>`, loaded from a copy of the fixture file `name`.

@@ -2,6 +2,7 @@
 // operations do to the dirty flag, and what save writes, removes and keeps.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <random>
 #include <sstream>
@@ -676,16 +677,11 @@ namespace tervox {
 namespace internal {
 namespace {
 
-class TrackerInPlaceTest : public test::SectionFileTest {};
-
-// A save after changes writes the devices in place where they kept their form; the file
-// must hold what a save into an emptied "Devices" writes.
-TEST_F(TrackerInPlaceTest, SavesInPlaceWriteWhatARebuildWrites) {
-    const std::string original = test::readFile(dataFile("tracker-rich.xml"));
-    TrackerSettings section(&loadFixture("tracker-rich.xml"));
-    ASSERT_TRUE(section.load());
-    auto expectRebuiltBytes = [&](const std::string& what) {
-        ASSERT_TRUE(section.save()) << what;
+class TrackerInPlaceTest : public test::SectionFileTest {
+protected:
+    // What a save of `section`'s values into `original` with its "Devices" and "Default"
+    // emptied writes.
+    std::string rebuiltBytes(const TrackerSettings& section, const std::string& original) {
         const std::string path = root + "/rebuilt.xml";
         TiXmlDocument emptied(path.c_str());
         emptied.Parse(original.c_str());
@@ -694,7 +690,7 @@ TEST_F(TrackerInPlaceTest, SavesInPlaceWriteWhatARebuildWrites) {
         tracker->FirstChildElement("Devices")->Clear();
         tracker->FirstChildElement("Default")->Clear();
         TrackerSettings rebuilt(&emptied);
-        ASSERT_TRUE(rebuilt.load());
+        EXPECT_TRUE(rebuilt.load());
         for (int type = 0; type < 3; ++type) {
             const auto slotType = static_cast<TrackerSettings::TrackerTargetType>(type);
             Target slot;
@@ -706,8 +702,25 @@ TEST_F(TrackerInPlaceTest, SavesInPlaceWriteWhatARebuildWrites) {
             section.getDeviceByIndex(i, device);
             rebuilt.addDevice(device);
         }
-        ASSERT_TRUE(rebuilt.save());
-        EXPECT_EQ(written(), test::readFile(path)) << what;
+        EXPECT_TRUE(rebuilt.save());
+        return test::readFile(path);
+    }
+
+    TiXmlElement* devicesElement() {
+        return document->FirstChildElement("Settings")->FirstChildElement("Hardware")
+            ->FirstChildElement("Tracker")->FirstChildElement("Devices");
+    }
+};
+
+// A save after changes writes the devices in place where they kept their form; the file
+// must hold what a save into an emptied "Devices" writes.
+TEST_F(TrackerInPlaceTest, SavesInPlaceWriteWhatARebuildWrites) {
+    const std::string original = test::readFile(dataFile("tracker-rich.xml"));
+    TrackerSettings section(&loadFixture("tracker-rich.xml"));
+    ASSERT_TRUE(section.load());
+    auto expectRebuiltBytes = [&](const std::string& what) {
+        ASSERT_TRUE(section.save()) << what;
+        EXPECT_EQ(written(), rebuiltBytes(section, original)) << what;
     };
     expectRebuiltBytes("as loaded");
     Device changed;
@@ -724,9 +737,7 @@ TEST_F(TrackerInPlaceTest, SavesInPlaceWriteWhatARebuildWrites) {
     expectRebuiltBytes("a device more");
     ASSERT_TRUE(section.removeDeviceByIndex(0));
     expectRebuiltBytes("the first removed");
-    TiXmlElement* list = document->FirstChildElement("Settings")->FirstChildElement("Hardware")
-                             ->FirstChildElement("Tracker")->FirstChildElement("Devices");
-    list->FirstChildElement("Device")->LinkEndChild(new TiXmlComment("foreign"));
+    devicesElement()->FirstChildElement("Device")->LinkEndChild(new TiXmlComment("foreign"));
     expectRebuiltBytes("foreign content in a device");
 
     // The default targets: written in place, one fewer, one more again, foreign content.
@@ -747,6 +758,63 @@ TEST_F(TrackerInPlaceTest, SavesInPlaceWriteWhatARebuildWrites) {
     document->FirstChildElement("Settings")->FirstChildElement("Hardware")->FirstChildElement("Tracker")
         ->FirstChildElement("Default")->LinkEndChild(new TiXmlComment("foreign"));
     expectRebuiltBytes("foreign content in the default targets");
+}
+
+// A long list of devices is written in place in blocks on several threads: changed
+// devices anywhere in it, and a device that lost its form in a later block, must leave
+// what a rebuild writes.
+TEST_F(TrackerInPlaceTest, LongListsSavedInPlaceWriteWhatARebuildWrites) {
+    const std::string original = test::readFile(dataFile("tracker-rich.xml"));
+    TrackerSettings section(&loadFixture("tracker-rich.xml"));
+    ASSERT_TRUE(section.load());
+    Device base;
+    ASSERT_TRUE(section.getDeviceByIndex(0, base));
+    for (int i = 0; i < 2500; ++i) {
+        base.setName(("device " + std::to_string(i)).c_str());
+        const float position[3] = {float(i), 0.25f, -1};
+        base.setPosition(position);
+        section.addDevice(base);
+    }
+    ASSERT_TRUE(section.save());  // from here on, each device is in its form
+    for (unsigned int index : {3u, 1100u, 2400u}) {
+        Device device;
+        ASSERT_TRUE(section.getDeviceByIndex(index, device));
+        device.setName("changed & <renamed>");
+        const float position[3] = {1e-7f, -2.5f, 3};
+        device.setPosition(position);
+        if (index == 1100u) device.removeAllTrackerTargetInfos();
+        ASSERT_TRUE(section.setDeviceByIndex(index, device));
+    }
+    ASSERT_TRUE(section.save());
+    EXPECT_EQ(test::sameText(written(), rebuiltBytes(section, original)), "equal") << "values changed";
+    TiXmlElement* device = devicesElement()->FirstChildElement("Device");
+    for (int i = 0; i < 1900; ++i) device = device->NextSiblingElement("Device");
+    device->LinkEndChild(new TiXmlComment("foreign"));
+    ASSERT_TRUE(section.removeDeviceByIndex(2000));
+    ASSERT_TRUE(section.save());
+    EXPECT_EQ(test::sameText(written(), rebuiltBytes(section, original)), "equal")
+        << "foreign content in device 1900";
+
+    // Read back in blocks on several threads: every device in file order, as saved.
+    TiXmlDocument reread(document->Value());
+    ASSERT_TRUE(reread.LoadFile());
+    TrackerSettings loaded(&reread);
+    ASSERT_TRUE(loaded.load());
+    ASSERT_EQ(loaded.getNumDevices(), section.getNumDevices());
+    for (unsigned int i = 0; i < section.getNumDevices(); ++i) {
+        Device expected, actual;
+        section.getDeviceByIndex(i, expected);
+        loaded.getDeviceByIndex(i, actual);
+        float expectedPose[12], actualPose[12];
+        expected.getPosition(expectedPose);
+        expected.getRotation(expectedPose + 3);
+        actual.getPosition(actualPose);
+        actual.getRotation(actualPose + 3);
+        ASSERT_STREQ(actual.getName(), expected.getName()) << i;
+        for (int k = 0; k < 12; ++k)  // the file holds six decimals
+            ASSERT_NEAR(actualPose[k], expectedPose[k], 1e-6 + std::fabs(expectedPose[k]) * 1e-6) << i << ", " << k;
+        ASSERT_EQ(actual.getNumTrackerTargetInfos(), expected.getNumTrackerTargetInfos()) << i;
+    }
 }
 
 }  // namespace

@@ -118,19 +118,10 @@ bool DisplaySettings::load() {
     if (TiXmlElement* identities =
             section::findElement(document, {"Settings", "Hardware", "DisplayTervoxEdids"})) {
         displayEdids.clear();
-        // Counted first: the list takes what its records need, not a doubled capacity
-        // (a record is 256 bytes).
-        std::size_t count = 0;
-        for (const TiXmlElement* element = identities->FirstChildElement("DisplayTervoxEdid");
-             element; element = element->NextSiblingElement("DisplayTervoxEdid"))
-            ++count;
-        displayEdids.reserve(count);
-        for (TiXmlElement* element = identities->FirstChildElement("DisplayTervoxEdid"); element;
-             element = element->NextSiblingElement("DisplayTervoxEdid")) {
-            DisplayManufacturerModelEdidData identity{};
-            readDisplayEdid(element, identity);
-            displayEdids.push_back(identity);
-        }
+        section::readRecords(identities, "DisplayTervoxEdid", displayEdids,
+                             [this](TiXmlElement* element, DisplayManufacturerModelEdidData& identity) {
+                                 readDisplayEdid(element, identity);
+                             });
         identityTexts.clear();
         identityTexts.rehash(0);
         if (displayEdids.size() > section::SCANNED_LIST_SIZE) {
@@ -145,12 +136,9 @@ bool DisplaySettings::load() {
 
     TiXmlUtil::getAttribute(list, "primary_id", primaryId);
     displays.clear();
-    for (TiXmlElement* element = list->FirstChildElement("Display"); element;
-         element = element->NextSiblingElement("Display")) {
-        DisplayData display{};
+    section::readRecords(list, "Display", displays, [this](TiXmlElement* element, DisplayData& display) {
         readDisplay(element, display);
-        displays.push_back(display);
-    }
+    });
     section::firstPositions(displayPositions, displayPositionsStale, displays, idOf).replaced();
 
     lastError.clear();

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 #include <tinyxml.h>
 
@@ -16,6 +17,7 @@
 #include <tervox/SettingsError.h>
 
 #include "file/DocumentSave.h"
+#include "util/Blocks.h"
 
 namespace tervox {
 namespace internal {
@@ -104,9 +106,19 @@ bool writeRealsChild(ElementWriter& owner, const char* child, const char* const*
 // ElementWriter and returns its done(). The leading children that take their record's form
 // are written in place; from the first that does not, every child is removed and the
 // remaining records are appended afresh. `list` then holds exactly what emptying it and
-// appending every record anew would leave, in far less time when nothing moved.
+// appending every record anew would leave, in far less time when nothing moved. Long
+// lists are written in place in blocks on several threads (util/Blocks.h): `write` may
+// change only the element it is given.
 template <typename Write>
 void writeRecords(TiXmlElement* list, const char* name, std::size_t count, Write write);
+
+// Reads the child elements `name` of `list`, in document order, into records appended to
+// `records`: read(element, record) reads one into a record made by Record's default
+// constructor. Long lists are read in blocks on several threads (util/Blocks.h): `read`
+// may only read the document and change the record it is given. When a read throws,
+// `records` is left as it was and the exception passes on. A null list adds nothing.
+template <typename Record, typename Read>
+void readRecords(TiXmlElement* list, const char* name, std::vector<Record>& records, Read read);
 
 // The children "Position" and "Rotation" of `owner`, holding the pose.
 bool writePose(ElementWriter& owner, const float position[3], const float rotation[9]);
@@ -186,18 +198,48 @@ bool noSection(SettingsError& error, const char* path);
 template <typename Write>
 void writeRecords(TiXmlElement* list, const char* name, std::size_t count, Write write) {
     if (!list) return;
+    // The leading children that may hold their record's form.
+    std::vector<TiXmlElement*> elements;
     TiXmlNode* child = list->FirstChild();
-    std::size_t index = 0;
-    for (; index < count && child; ++index, child = child->NextSibling()) {
+    for (; child && elements.size() < count; child = child->NextSibling()) {
         TiXmlElement* element = child->ToElement();
-        if (!element || std::strcmp(element->Value(), name) != 0 || !write(element, index)) break;
+        if (!element || std::strcmp(element->Value(), name) != 0) break;
+        elements.push_back(element);
     }
+    // 1 for each child that took its form. A block stops at its first child that does
+    // not: from the first such child on, every child is removed.
+    std::vector<unsigned char> taken(elements.size(), 0);
+    forEachBlock(elements.size(), [&elements, &taken, &write](std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end && write(elements[i], i); ++i) taken[i] = 1;
+    });
+    std::size_t index = 0;
+    while (index < elements.size() && taken[index]) ++index;
+    if (index < elements.size()) child = elements[index];
     while (child) {
         TiXmlNode* next = child->NextSibling();
         list->RemoveChild(child);
         child = next;
     }
     for (; index < count; ++index) write(appendElement(list, name), index);
+}
+
+template <typename Record, typename Read>
+void readRecords(TiXmlElement* list, const char* name, std::vector<Record>& records, Read read) {
+    if (!list) return;
+    std::vector<TiXmlElement*> elements;
+    for (TiXmlElement* element = list->FirstChildElement(name); element;
+         element = element->NextSiblingElement(name))
+        elements.push_back(element);
+    const std::size_t first = records.size();
+    records.resize(first + elements.size());
+    try {
+        forEachBlock(elements.size(), [&elements, &records, &read, first](std::size_t begin, std::size_t end) {
+            for (std::size_t i = begin; i < end; ++i) read(elements[i], records[first + i]);
+        });
+    } catch (...) {
+        records.resize(first);
+        throw;
+    }
 }
 
 }  // namespace section

@@ -91,14 +91,10 @@ bool TrackerSettings::load() {
              target = target->NextSiblingElement("Target"))
             readDefaultTrackerTarget(target, target->Attribute("type"));
     }
-    if (TiXmlElement* list = tracker->FirstChildElement("Devices")) {
-        for (TiXmlElement* element = list->FirstChildElement("Device"); element;
-             element = element->NextSiblingElement("Device")) {
-            TrackerDeviceInfo device;
-            readTrackerDevice(element, device);
-            devices.push_back(std::move(device));
-        }
-    }
+    section::readRecords(tracker->FirstChildElement("Devices"), "Device", devices,
+                         [this](TiXmlElement* element, TrackerDeviceInfo& device) {
+                             readTrackerDevice(element, device);
+                         });
     section::firstPositions(devicePositions, devicePositionsStale, devices, nameOf).replaced();
     lastError.clear();
     loadedBefore = true;
