@@ -123,7 +123,7 @@ bool DisplaySettings::load() {
                                  readDisplayEdid(element, identity);
                              });
         identityTexts.clear();
-        identityTexts.rehash(0);
+        if (identityTexts.bucket_count() > 1) identityTexts.rehash(0);
         if (displayEdids.size() > section::SCANNED_LIST_SIZE) {
             for (const DisplayManufacturerModelEdidData& identity : displayEdids)
                 if (std::strlen(identity.manufacturerModel) == IDENTITY_LENGTH)

@@ -44,7 +44,7 @@ public:
     void rebuild() {
         positions_.clear();
         if (list_.size() <= SCANNED_LIST_SIZE) {
-            positions_.rehash(0);
+            if (positions_.bucket_count() > 1) positions_.rehash(0);
             stale_ = true;  // built when the list grows past the scanned size
             return;
         }
@@ -58,7 +58,7 @@ public:
     // builds it, so that a host that looks nothing up never pays for it.
     void replaced() {
         positions_.clear();
-        positions_.rehash(0);
+        if (positions_.bucket_count() > 1) positions_.rehash(0);  // gives a long list's buckets back
         stale_ = true;
     }
 

@@ -195,11 +195,16 @@ void noteLoaded(TiXmlDocument* document, SettingsBase::Type type, const Settings
 // `error` naming the element path (e.g. "Settings/User").
 bool noSection(SettingsError& error, const char* path);
 
+// Room for the elements of most lists, made at once.
+constexpr std::size_t SHORT_LIST = 16;
+
 template <typename Write>
 void writeRecords(TiXmlElement* list, const char* name, std::size_t count, Write write) {
     if (!list) return;
-    // The leading children that may hold their record's form.
+    // The leading children that may hold their record's form. (A short list takes one
+    // allocation.)
     std::vector<TiXmlElement*> elements;
+    elements.reserve(count < SHORT_LIST ? count : SHORT_LIST);
     TiXmlNode* child = list->FirstChild();
     for (; child && elements.size() < count; child = child->NextSibling()) {
         TiXmlElement* element = child->ToElement();
@@ -227,6 +232,7 @@ template <typename Record, typename Read>
 void readRecords(TiXmlElement* list, const char* name, std::vector<Record>& records, Read read) {
     if (!list) return;
     std::vector<TiXmlElement*> elements;
+    elements.reserve(SHORT_LIST);
     for (TiXmlElement* element = list->FirstChildElement(name); element;
          element = element->NextSiblingElement(name))
         elements.push_back(element);

@@ -207,8 +207,10 @@ void TrackerSettings::readDefaultTrackerTarget(TiXmlElement* element, const char
     const TrackerTargetType type = convertStringToTargetType(typeText);
     if (!isDefaultSlot(type)) return;
     TrackerTargetInfo& slot = defaultTargets[type];
-    if (const char* name = element->Attribute("name")) slot.setName(name);
-    if (const char* deviceName = element->Attribute("device_name")) slot.setDeviceName(deviceName);
+    AttributeReader attributes(element);
+    attributes.text("type");  // read by the caller: passed over
+    if (const char* name = attributes.text("name")) slot.setName(name);
+    if (const char* deviceName = attributes.text("device_name")) slot.setDeviceName(deviceName);
     slot.setType(type);
 }
 

@@ -11,6 +11,10 @@
 
 #include "platform/Platform.h"
 
+#if defined(__SSE2_MATH__)
+#include <xmmintrin.h>
+#endif
+
 namespace tervox {
 namespace internal {
 
@@ -48,6 +52,17 @@ bool readPlain(const char* text, Number& value) {
     return true;
 }
 
+// Whether arithmetic on doubles rounds to nearest, as the host may have changed. Where
+// doubles are computed with SSE2, its control register says so, read in one instruction
+// (fegetround asks the x87 unit through a library call).
+bool roundsToNearest() {
+#if defined(__SSE2_MATH__)
+    return (_mm_getcsr() & 0x6000u) == 0;  // rounding control, bits 13 and 14: 00 is to nearest
+#else
+    return std::fegetround() == FE_TONEAREST;
+#endif
+}
+
 // The form the file's writers give every real: an optional '-', digits, and a point with
 // or without digits after it ("-0.050000"), nothing else. Read as the integer of all its
 // digits over a power of ten: both are exact doubles (below 2^53, at most 10^15), so their
@@ -77,7 +92,7 @@ bool readFixed(const char* text, double& value) {
             break;
         }
     }
-    if (*p != '\0' || std::fegetround() != FE_TONEAREST) return false;
+    if (*p != '\0' || !roundsToNearest()) return false;
     const double magnitude = double(digits) / POWERS[decimals];
     value = negative ? -magnitude : magnitude;
     return true;
@@ -126,8 +141,9 @@ void readBool(const char* text, bool& value) {
 
 void readField(const char* text, char* field) {
     if (!text || !field) return;
-    std::size_t length = 0;
-    while (length < static_cast<std::size_t>(StringUtil::FIELD_SIZE - 1) && text[length]) ++length;
+    const std::size_t most = static_cast<std::size_t>(StringUtil::FIELD_SIZE - 1);
+    const void* end = std::memchr(text, '\0', most);  // reads no further than the NUL
+    const std::size_t length = end ? std::size_t(static_cast<const char*>(end) - text) : most;
     std::memcpy(field, text, length);
     field[length] = '\0';
 }

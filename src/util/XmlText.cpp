@@ -89,10 +89,17 @@ void assignXmlText(std::string& field, const char* text) {
         field.clear();
         return;
     }
-    const std::size_t length = boundedLength(text, std::string::npos);
     const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
-    // Texts of the file hold no forbidden character: taken whole, in one copy.
+    // Texts of the file hold no forbidden character: taken whole, in one copy. Nearly all
+    // of their bytes are neither control characters nor the lead byte 0xEF, and need no
+    // closer look.
     std::size_t i = 0;
+    while (p[i] >= 0x20 && p[i] != 0xEF) ++i;
+    if (p[i] == '\0') {
+        field.assign(text, i);
+        return;
+    }
+    const std::size_t length = i + boundedLength(text + i, std::string::npos);
     while (i < length && !forbiddenAt(p + i, length - i)) ++i;
     if (i == length) {
         field.assign(text, length);
