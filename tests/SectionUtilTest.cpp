@@ -19,6 +19,22 @@ TiXmlDocument parsed(const char* text) {
     return document;
 }
 
+// The element as TinyXML prints it.
+std::string printed(const TiXmlElement& element) {
+    TiXmlPrinter printer;
+    element.Accept(&printer);
+    return std::string(printer.CStr());
+}
+
+// A record of the list tests: id, name, and a child "Angle" with x and y.
+bool writeRecord(TiXmlElement* element, int id, const char* name, float x, float y) {
+    ElementWriter out(element);
+    out.integer("id", id).text("name", name);
+    const float xy[2] = {x, y};
+    const bool angle = writeRealsChild(out, "Angle", VECTOR_NAMES, xy, 2);
+    return angle && out.done();
+}
+
 TEST(SectionUtil, FindElementFollowsTheFirstNodeOfEachName) {
     TiXmlDocument document = parsed(
         "<Settings><Hardware><Calibration n=\"1\" /><Calibration n=\"2\" /></Hardware>"
@@ -111,17 +127,8 @@ TEST(SectionUtil, RecordsWrittenInPlaceLeaveWhatARebuildLeaves) {
     };
     auto write = [](const std::vector<Record>& records) {
         return [&records](TiXmlElement* element, std::size_t i) {
-            ElementWriter out(element);
-            out.integer("id", records[i].id).text("name", records[i].name);
-            const float xy[2] = {records[i].x, records[i].y};
-            const bool angle = writeRealsChild(out, "Angle", VECTOR_NAMES, xy, 2);
-            return angle && out.done();
+            return writeRecord(element, records[i].id, records[i].name, records[i].x, records[i].y);
         };
-    };
-    auto print = [](const TiXmlElement& element) {
-        TiXmlPrinter printer;
-        element.Accept(&printer);
-        return std::string(printer.CStr());
     };
     const std::vector<std::string> lists = {
         "<L />",
@@ -159,7 +166,7 @@ TEST(SectionUtil, RecordsWrittenInPlaceLeaveWhatARebuildLeaves) {
             writeRecords(element, "R", records.size(), write(records));
             TiXmlElement emptied("L");
             writeRecords(&emptied, "R", records.size(), write(records));
-            EXPECT_EQ(print(*element), print(emptied)) << list << " with " << records.size() << " records";
+            EXPECT_EQ(printed(*element), printed(emptied)) << list << " with " << records.size() << " records";
         }
     }
 }
@@ -185,16 +192,7 @@ TEST(SectionUtil, LongListsWrittenInBlocksLeaveWhatARebuildLeaves) {
     };
     // Some names and values differ from the list's.
     auto write = [](TiXmlElement* element, std::size_t i) {
-        ElementWriter out(element);
-        out.integer("id", int(i)).text("name", i % 97 == 0 ? "changed" : "r");
-        const float xy[2] = {1, i % 89 == 0 ? 2.5f : 0.0f};
-        const bool angle = writeRealsChild(out, "Angle", VECTOR_NAMES, xy, 2);
-        return angle && out.done();
-    };
-    auto print = [](const TiXmlElement& element) {
-        TiXmlPrinter printer;
-        element.Accept(&printer);
-        return std::string(printer.CStr());
+        return writeRecord(element, int(i), i % 97 == 0 ? "changed" : "r", 1, i % 89 == 0 ? 2.5f : 0.0f);
     };
     const std::size_t none = children;
     const struct {
@@ -213,7 +211,7 @@ TEST(SectionUtil, LongListsWrittenInBlocksLeaveWhatARebuildLeaves) {
         writeRecords(element, "R", c.records, write);
         TiXmlElement emptied("L");
         writeRecords(&emptied, "R", c.records, write);
-        EXPECT_EQ(tervox::test::sameText(print(*element), print(emptied)), "equal")
+        EXPECT_EQ(tervox::test::sameText(printed(*element), printed(emptied)), "equal")
             << c.change << " at " << c.changedAt << " with " << c.records << " records";
     }
 }
