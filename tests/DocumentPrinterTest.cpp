@@ -51,7 +51,8 @@ class DocumentPrinterTest : public tervox::test::TempDirTest {
 protected:
     std::string tinyXml(const TiXmlDocument& document) { return tinyXmlBytes(document, root); }
     void expectSameBytes(const TiXmlDocument& document, const std::string& what) {
-        EXPECT_EQ(printDocument(document), tinyXml(document)) << what;
+        // Where they differ and how (gtest's own diff of texts of megabytes runs out of memory).
+        EXPECT_EQ(tervox::test::sameText(printDocument(document), tinyXml(document)), "equal") << what;
     }
 };
 
@@ -171,10 +172,40 @@ TEST_F(DocumentPrinterTest, PrintsEveryFixtureAsTinyXmlDoes) {
 }
 
 TEST_F(DocumentPrinterTest, PrintsGeneratedSettingsFilesAsTinyXmlDoes) {
-    for (int size : {tervox::bench::TYPICAL, 1, 10, 100, 1000}) {
+    for (int size : {tervox::bench::TYPICAL, 1, 10, 100, 1000, 2500}) {  // 2,500: in blocks
         TiXmlDocument document;
         tervox::bench::buildSettingsDocument(tervox::bench::shapeFor(size), document);
         expectSameBytes(document, "generated, size " + std::to_string(size));
+    }
+}
+
+// Long lists are printed in blocks on several threads, each block's text following the
+// one before. Whatever a list holds between its elements (texts, comments, CDATA, an
+// element with a single text), at every depth where lists are printed so and just below
+// it, the bytes must be TinyXML's.
+TEST_F(DocumentPrinterTest, PrintsLongListsInBlocksAsTinyXmlDoes) {
+    for (int listDepth = 0; listDepth <= 4; ++listDepth) {
+        TiXmlDocument document;
+        TiXmlNode* list = document.LinkEndChild(new TiXmlElement("Settings"));
+        for (int level = 0; level < listDepth; ++level)
+            list = list->LinkEndChild(new TiXmlElement("Level" + std::to_string(level)));
+        for (int i = 0; i < 3000; ++i) {
+            TiXmlElement* record = new TiXmlElement("Record");
+            record->SetAttribute("id", i);
+            record->SetAttribute("name", i % 7 ? "plain" : "needs & <escaping> \"here\"");
+            if (i % 5 == 0) record->LinkEndChild(new TiXmlElement("Child"))->ToElement()->SetAttribute("x", "1");
+            if (i % 11 == 0) record->LinkEndChild(new TiXmlText("a text"));
+            list->LinkEndChild(record);
+            if (i % 13 == 0) list->LinkEndChild(new TiXmlText("text between records"));
+            if (i % 17 == 0) list->LinkEndChild(new TiXmlComment(" a comment "));
+            if (i % 19 == 0) {
+                TiXmlText* cdata = new TiXmlText("cdata <kept>");
+                cdata->SetCDATA(true);
+                list->LinkEndChild(cdata);
+            }
+        }
+        list->LinkEndChild(new TiXmlText("a text last"));
+        expectSameBytes(document, "a list at depth " + std::to_string(listDepth));
     }
 }
 

@@ -11,6 +11,12 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "util/Blocks.h"
 
 namespace tervox {
 namespace internal {
@@ -104,6 +110,22 @@ std::size_t copyPlain(char* to, const char* from, std::size_t size) {
 const char SPACES[] = "                                                                "
                       "                                                                ";
 
+class StringSink : public ByteSink {
+public:
+    explicit StringSink(std::string& text) : text_(text) {}
+    bool write(const char* data, std::size_t size) override {
+        text_.append(data, size);
+        return true;
+    }
+
+private:
+    std::string& text_;
+};
+
+// The deepest elements that hold the settings file's lists: "Displays" sits at depth 2,
+// "Devices" at 3.
+const int LIST_DEPTH = 3;
+
 class Printer {
 public:
     Printer(ByteSink& sink, std::size_t bufferSize)
@@ -112,24 +134,31 @@ public:
 
     bool document(const TiXmlDocument& document) {
         if (document.*memberPointer(ByteOrderMark())) put("\xEF\xBB\xBF", 3);
-        // TiXmlDocument::Print: each top-level node at depth 0, then a line end. An
-        // element printed across lines is entered: its children follow at depth + 1, and
-        // its end tag is printed when the last of them is done.
-        const TiXmlNode* node = document.FirstChild();
-        int depth = 0;
-        while (node && ok_) {
+        // TiXmlDocument::Print: each top-level node at depth 0, then a line end.
+        for (const TiXmlNode* node = document.FirstChild(); node && ok_; node = node->NextSibling()) {
+            subtree(node, 0);
+            put('\n');
+        }
+        return flush();
+    }
+
+private:
+    // Prints `root` at `depth` and all it holds, as TiXmlNode::Print does, without a line
+    // end after it. An element printed across lines is entered: its children follow at
+    // depth + 1, and its end tag is printed when the last of them is done.
+    void subtree(const TiXmlNode* root, int depth) {
+        const TiXmlNode* node = root;
+        while (ok_) {
             if (open(node, depth)) {
-                node = node->FirstChild();
-                ++depth;
-                if (!node->ToText()) put('\n');
-                continue;
+                if (!inBlocks(*node->ToElement(), depth)) {
+                    node = node->FirstChild();
+                    ++depth;
+                    if (!node->ToText()) put('\n');
+                    continue;
+                }
             }
             for (;;) {
-                if (depth == 0) {
-                    put('\n');
-                    node = node->NextSibling();
-                    break;
-                }
+                if (node == root) return;
                 if (const TiXmlNode* next = node->NextSibling()) {
                     if (!next->ToText()) put('\n');
                     node = next;
@@ -142,10 +171,48 @@ public:
                 endTag(*node);
             }
         }
-        return flush();
     }
 
-private:
+    // A child of an element printed across lines: on a line of its own unless it is a text.
+    void child(const TiXmlNode* node, int depth) {
+        if (!node->ToText()) put('\n');
+        subtree(node, depth);
+    }
+
+    // The children and the end tag of `element`, opened at `depth`, when it holds a long
+    // list (at most LIST_DEPTH deep, 1,024 children or more): its children are printed in blocks
+    // on several threads (util/Blocks.h), the first into this printer, the others into
+    // texts of their own that follow it in order. False, with nothing printed, for any
+    // other element.
+    bool inBlocks(const TiXmlElement& element, int depth) {
+        if (depth > LIST_DEPTH) return false;
+        std::vector<const TiXmlNode*> children;
+        for (const TiXmlNode* node = element.FirstChild(); node; node = node->NextSibling())
+            children.push_back(node);
+        if (children.size() < 2 * MIN_BLOCK_RECORDS) return false;
+        std::mutex mutex;
+        std::vector<std::pair<std::size_t, std::string>> later;  // (first child, its text)
+        forEachBlock(children.size(), [&](std::size_t begin, std::size_t end) {
+            if (begin == 0) {
+                for (std::size_t i = begin; i < end; ++i) child(children[i], depth + 1);
+                return;
+            }
+            std::string text;
+            StringSink sink(text);
+            Printer printer(sink, size_);
+            for (std::size_t i = begin; i < end; ++i) printer.child(children[i], depth + 1);
+            printer.flush();
+            std::lock_guard<std::mutex> lock(mutex);
+            later.emplace_back(begin, std::move(text));
+        });
+        std::sort(later.begin(), later.end());
+        for (const auto& block : later) put(block.second.data(), block.second.size());
+        put('\n');
+        indent(depth);
+        endTag(element);
+        return true;
+    }
+
     // Prints `node` at `depth`; for an element whose children go on lines of their own,
     // only up to its start tag's ">", and the result is true.
     bool open(const TiXmlNode* node, int depth) {
@@ -368,18 +435,6 @@ private:
     char* next_;
     char* const end_;
     bool ok_ = true;
-};
-
-class StringSink : public ByteSink {
-public:
-    explicit StringSink(std::string& text) : text_(text) {}
-    bool write(const char* data, std::size_t size) override {
-        text_.append(data, size);
-        return true;
-    }
-
-private:
-    std::string& text_;
 };
 
 }  // namespace
