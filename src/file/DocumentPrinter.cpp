@@ -186,10 +186,16 @@ private:
     // other element.
     bool inBlocks(const TiXmlElement& element, int depth) {
         if (depth > LIST_DEPTH) return false;
+        // Most elements hold a few children: they are counted, with no list made, only as
+        // far as a list printed in blocks needs.
+        std::size_t count = 0;
+        for (const TiXmlNode* node = element.FirstChild(); node && count < 2 * MIN_BLOCK_RECORDS;
+             node = node->NextSibling())
+            ++count;
+        if (count < 2 * MIN_BLOCK_RECORDS) return false;
         std::vector<const TiXmlNode*> children;
         for (const TiXmlNode* node = element.FirstChild(); node; node = node->NextSibling())
             children.push_back(node);
-        if (children.size() < 2 * MIN_BLOCK_RECORDS) return false;
         std::mutex mutex;
         std::vector<std::pair<std::size_t, std::string>> later;  // (first child, its text)
         forEachBlock(children.size(), [&](std::size_t begin, std::size_t end) {

@@ -5,9 +5,11 @@
 #ifndef TERVOX_SECTIONS_SECTIONUTIL_H
 #define TERVOX_SECTIONS_SECTIONUTIL_H
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 #include <initializer_list>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -204,21 +206,26 @@ void writeRecords(TiXmlElement* list, const char* name, std::size_t count, Write
     // The leading children that may hold their record's form. (A short list takes one
     // allocation.)
     std::vector<TiXmlElement*> elements;
-    elements.reserve(count < SHORT_LIST ? count : SHORT_LIST);
+    elements.reserve(std::min(count, SHORT_LIST));
     TiXmlNode* child = list->FirstChild();
     for (; child && elements.size() < count; child = child->NextSibling()) {
         TiXmlElement* element = child->ToElement();
         if (!element || std::strcmp(element->Value(), name) != 0) break;
         elements.push_back(element);
     }
-    // 1 for each child that took its form. A block stops at its first child that does
-    // not: from the first such child on, every child is removed.
-    std::vector<unsigned char> taken(elements.size(), 0);
-    forEachBlock(elements.size(), [&elements, &taken, &write](std::size_t begin, std::size_t end) {
-        for (std::size_t i = begin; i < end && write(elements[i], i); ++i) taken[i] = 1;
+    // The first child that did not take its form: from it on, every child is removed. A
+    // block stops at its own first such child.
+    std::size_t index = elements.size();
+    std::mutex mutex;
+    forEachBlock(elements.size(), [&elements, &write, &index, &mutex](std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i) {
+            if (!write(elements[i], i)) {
+                std::lock_guard<std::mutex> lock(mutex);
+                index = std::min(index, i);
+                return;
+            }
+        }
     });
-    std::size_t index = 0;
-    while (index < elements.size() && taken[index]) ++index;
     if (index < elements.size()) child = elements[index];
     while (child) {
         TiXmlNode* next = child->NextSibling();
