@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "TestUtil.h"
 #include "file/DocumentFile.h"
 
 namespace tervox {
@@ -61,20 +62,6 @@ Reach reachOf(const std::string& text) {
     }
     return reach;
 }
-
-// Sets TinyXML's white-space condensing for the lifetime of the object.
-class ScopedCondense {
-public:
-    explicit ScopedCondense(bool condense) : old_(TiXmlBase::IsWhiteSpaceCondensed()) {
-        TiXmlBase::SetCondenseWhiteSpace(condense);
-    }
-    ~ScopedCondense() { TiXmlBase::SetCondenseWhiteSpace(old_); }
-    ScopedCondense(const ScopedCondense&) = delete;
-    ScopedCondense& operator=(const ScopedCondense&) = delete;
-
-private:
-    bool old_;
-};
 
 std::string repeat(const std::string& piece, std::size_t count) {
     std::string text;
@@ -439,7 +426,7 @@ TEST(DocumentScan, AgreesWithTinyXmlOnGeneratedTexts) {
         const bool mayReadPast = std::any_of(text.end() - long(tail), text.end(),
                                              [](char c) { return (unsigned char)c >= 0xC2; });
         for (const bool condense : {true, false}) {
-            const ScopedCondense mode(condense);
+            const test::ScopedCondense mode(condense);
             const Reach reach = reachOf(text);
             for (std::size_t depth = reach.depth ? reach.depth - 1 : 0; depth <= reach.depth + 1; ++depth) {
                 for (std::size_t attributes = reach.attributes ? reach.attributes - 1 : 0;

@@ -45,6 +45,20 @@ inline const char* const SEPARATORS = "/";
 inline const char* const SHARED_LIBRARY_FILE = "libtervox-settings.so";
 #endif
 
+// Sets TinyXML's white-space condensing for the lifetime of the object.
+class ScopedCondense {
+public:
+    explicit ScopedCondense(bool condense) : old_(TiXmlBase::IsWhiteSpaceCondensed()) {
+        TiXmlBase::SetCondenseWhiteSpace(condense);
+    }
+    ~ScopedCondense() { TiXmlBase::SetCondenseWhiteSpace(old_); }
+    ScopedCondense(const ScopedCondense&) = delete;
+    ScopedCondense& operator=(const ScopedCondense&) = delete;
+
+private:
+    bool old_;
+};
+
 // Whether `path` is absolute: "/..." here, "C:\..." or "\\server\..." on Windows.
 inline bool isAbsolutePath(const std::string& path) {
     if (ON_WINDOWS)

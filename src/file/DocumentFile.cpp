@@ -3,6 +3,7 @@
 #include <tinyxml.h>
 
 #include "file/DocumentPrinter.h"
+#include "file/DocumentParse.h"
 #include "file/DocumentScan.h"
 #include "platform/Platform.h"
 
@@ -208,7 +209,11 @@ bool parseDocument(TiXmlDocument& document, std::string& text, const std::string
                     "nested deeper than " + std::to_string(MAX_ELEMENT_DEPTH) +
                         " levels, or an element with more than " +
                         std::to_string(MAX_ATTRIBUTES_PER_ELEMENT) + " attributes");
-    document.Parse(text.c_str() + start, nullptr, encoding);
+    const char* const parsed = text.c_str() + start;
+    if (!parseQuickly(document, parsed, text.size() - start, encoding)) {
+        document.Clear();
+        document.Parse(parsed, nullptr, encoding);
+    }
     const std::string foreign = foreignRoot(document);
     if (!foreign.empty()) {
         // Nothing of another document is kept, so that a later save cannot add a second root.
