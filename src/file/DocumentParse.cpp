@@ -5,20 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "util/TinyXmlAccess.h"
+
 namespace tervox {
 namespace internal {
 
 namespace {
-
-// TinyXML's protected helpers, and the member where every node and attribute keeps its
-// row and column, reached the way a class derived from TiXmlBase may reach them.
-class TinyXml : public TiXmlBase {
-public:
-    using TiXmlBase::GetChar;
-    using TiXmlBase::StringEqual;
-    using TiXmlBase::utf8ByteTable;
-    static TiXmlCursor TiXmlBase::*cursor() { return &TinyXml::location; }
-};
 
 const char BYTE_ORDER_MARK[] = "\xEF\xBB\xBF";
 
@@ -61,7 +53,6 @@ private:
     const char* parseDeclaration(const char* p, TiXmlNode& parent);
     const char* parseDelimited(const char* p, TiXmlNode& parent, bool comment);
     const char* readQuoted(const char* p, char quote, std::string& value) const;
-    void markByteOrderMark();
 
     TiXmlDocument& document_;
     const char* const text_;
@@ -322,14 +313,6 @@ const char* QuickParser::parseDelimited(const char* p, TiXmlNode& parent, bool c
     return after;
 }
 
-// TinyXML keeps a byte-order mark in a flag of the document that only its parser sets:
-// it is asked to parse the mark alone, which sets the flag, and its complaint that the
-// document is empty is cleared.
-void QuickParser::markByteOrderMark() {
-    document_.Parse(BYTE_ORDER_MARK, nullptr, TIXML_ENCODING_UNKNOWN);
-    document_.ClearError();
-}
-
 bool QuickParser::parse() {
     document_.ClearError();
     if (!*text_ || !TiXmlBase::IsWhiteSpaceCondensed()) return false;
@@ -338,7 +321,7 @@ bool QuickParser::parse() {
     origin.col = 0;
     document_.*TinyXml::cursor() = origin;
     if (encoding_ == TIXML_ENCODING_UNKNOWN && std::strncmp(text_, BYTE_ORDER_MARK, 3) == 0) {
-        markByteOrderMark();
+        document_.*memberPointer(ByteOrderMark()) = true;  // written back by a save
         encoding_ = TIXML_ENCODING_UTF8;
     }
     // The elements whose content is being read, innermost last.

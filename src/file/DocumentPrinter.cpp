@@ -17,42 +17,12 @@
 #include <vector>
 
 #include "util/Blocks.h"
+#include "util/TinyXmlAccess.h"
 
 namespace tervox {
 namespace internal {
 
 namespace {
-
-// TinyXML keeps two things the printer needs without an accessor: whether the document
-// was read with a UTF-8 byte-order mark (written back in front of the text), and a
-// declaration's values as whole strings. Naming a private member is allowed in an
-// explicit instantiation; the friend function defined there hands the member pointer on.
-template <typename Tag, typename Tag::Type Member>
-struct MemberOf {
-    friend typename Tag::Type memberPointer(Tag) { return Member; }
-};
-
-struct ByteOrderMark {
-    using Type = bool TiXmlDocument::*;
-    friend Type memberPointer(ByteOrderMark);
-};
-struct DeclarationVersion {
-    using Type = TIXML_STRING TiXmlDeclaration::*;
-    friend Type memberPointer(DeclarationVersion);
-};
-struct DeclarationEncoding {
-    using Type = TIXML_STRING TiXmlDeclaration::*;
-    friend Type memberPointer(DeclarationEncoding);
-};
-struct DeclarationStandalone {
-    using Type = TIXML_STRING TiXmlDeclaration::*;
-    friend Type memberPointer(DeclarationStandalone);
-};
-
-template struct MemberOf<ByteOrderMark, &TiXmlDocument::useMicrosoftBOM>;
-template struct MemberOf<DeclarationVersion, &TiXmlDeclaration::version>;
-template struct MemberOf<DeclarationEncoding, &TiXmlDeclaration::encoding>;
-template struct MemberOf<DeclarationStandalone, &TiXmlDeclaration::standalone>;
 
 // Bytes EncodeString writes as they are: everything but '&', '<', '>', '"', '\'' and the
 // bytes below 32.
