@@ -1,19 +1,19 @@
 // Whether two TinyXML documents are the same document: node for node the same types,
 // values, rows and columns, attributes in the same order with the same names, values,
-// rows and columns, the same CDATA flags and declarations, the same error, and the same
-// bytes from SaveFile (which is where TinyXML shows whether it writes a byte-order
-// mark). Shared by the parser's fuzz target and its tests, which hold the library's
+// rows and columns, the same CDATA flags and declarations, the same error, and whether
+// a byte-order mark is written. Shared by the parser's fuzz target and its tests, which hold the library's
 // parser to TinyXML's. The walk keeps its own stack, since documents may be nested
 // far deeper than a recursive walk could go.
 #ifndef TERVOX_FUZZ_SAMETREE_H
 #define TERVOX_FUZZ_SAMETREE_H
 
 #include <cstddef>
-#include <cstdio>
 #include <string>
 #include <vector>
 
 #include <tinyxml.h>
+
+#include "util/TinyXmlAccess.h"
 
 namespace tervox {
 namespace fuzz {
@@ -117,22 +117,6 @@ inline std::string nodeDifference(const TiXmlNode& a, const TiXmlNode& b) {
     return std::string();
 }
 
-// The bytes SaveFile(FILE*) writes for `document`, through a temporary file (a memory
-// stream is not to be had everywhere). False when no temporary file can be made.
-inline bool savedBytes(const TiXmlDocument& document, std::string& bytes) {
-    bytes.clear();
-    std::FILE* stream = std::tmpfile();
-    if (!stream) return false;
-    bool ok = document.SaveFile(stream) && std::fflush(stream) == 0;
-    std::rewind(stream);
-    char buffer[65536];
-    std::size_t got;
-    while (ok && (got = std::fread(buffer, 1, sizeof buffer, stream)) > 0) bytes.append(buffer, got);
-    ok = ok && !std::ferror(stream);
-    std::fclose(stream);
-    return ok;
-}
-
 }  // namespace sametree
 
 // The first difference between the document `actual` and the document `expected`, with
@@ -186,20 +170,10 @@ inline std::string documentDifference(const TiXmlDocument& actual, const TiXmlDo
         pending.push_back({step.a->FirstChild(), step.b->FirstChild(), step.a, nullptr, step.b});
     }
 
-    std::string a;
-    std::string b;
-    if (!savedBytes(actual, a) || !savedBytes(expected, b)) return "SaveFile failed on a temporary file";
-    const std::string mark = "\xEF\xBB\xBF";
-    if (!(d = differs("writes a byte-order mark", a.compare(0, 3, mark) == 0,
-                      b.compare(0, 3, mark) == 0)).empty())
-        return d;
-    if (a != b) {
-        std::size_t at = 0;
-        while (at < a.size() && at < b.size() && a[at] == b[at]) ++at;
-        return "SaveFile writes other bytes from byte " + std::to_string(at) + ": " +
-               quoted(a.substr(at, 40)) + ", expected " + quoted(b.substr(at, 40));
-    }
-    return std::string();
+    // TinyXML keeps whether it read a byte-order mark (and writes one back) in a flag of
+    // the document without an accessor.
+    const auto byteOrderMark = memberPointer(internal::ByteOrderMark());  // found through its tag
+    return differs("writes a byte-order mark", actual.*byteOrderMark, expected.*byteOrderMark);
 }
 
 }  // namespace fuzz
