@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <tinyxml.h>
 
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -243,6 +244,53 @@ TEST_F(SettingsSharingTest, ASaveWithoutOthersWritesTheDocumentAsItStands) {
                                  std::string(printer.CStr()).substr(std::strlen("<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n"));
     EXPECT_EQ(readFile(path), document);
     EXPECT_FLOAT_EQ(reader(path)->user().getIpd(), 0.07f);
+}
+
+// A save of a long list of devices writes them while the displays before them print: the
+// file holds what the document holds once written, the changed devices included, and the
+// next save (after another program's) merges as ever.
+TEST_F(SettingsSharingTest, ALongListWrittenWhileTheFilePrintsSavesWhatTheDocumentHolds) {
+    Program first(path);
+    for (int i = 0; i < 1500; ++i) {
+        DisplaySettings::DisplayData display{};
+        display.id = 100 + i;
+        std::snprintf(display.name, sizeof display.name, "display %d", i);
+        ASSERT_TRUE(first.display().addDisplay(display));
+    }
+    ASSERT_TRUE(first.display().save());
+    for (int i = 0; i < 2500; ++i) first.tracker().addDevice(device(("device " + std::to_string(i)).c_str(), float(i)));
+    ASSERT_TRUE(first.tracker().save());
+    for (const char* name : {"device 3", "device 1200", "device 2499"}) {
+        TrackerSettings::TrackerDeviceInfo record;
+        ASSERT_TRUE(first.tracker().getDevice(name, record));
+        const float position[3] = {-7.5f, 1, 2};
+        record.setPosition(position);
+        unsigned int index = 0;
+        while (index < first.tracker().getNumDevices()) {
+            TrackerSettings::TrackerDeviceInfo at;
+            first.tracker().getDeviceByIndex(index, at);
+            if (std::strcmp(at.getName(), name) == 0) break;
+            ++index;
+        }
+        ASSERT_TRUE(first.tracker().setDeviceByIndex(index, record));
+    }
+    ASSERT_TRUE(first.tracker().save());  // nobody else wrote: written in place, alongside
+    TiXmlDocument copy(*first.settings.getDocument());
+    const std::string asItStands = root + SEP + "as-it-stands.xml";
+    ASSERT_TRUE(copy.SaveFile(asItStands));
+    EXPECT_EQ(tervox::test::sameText(readFile(path), readFile(asItStands)), "equal");
+    EXPECT_FLOAT_EQ(deviceX(reader(path)->tracker(), "device 1200"), -7.5f);
+
+    Program second(path);
+    second.user().setIpd(0.07f);
+    ASSERT_TRUE(second.user().save());
+    first.tracker().addDevice(device("one more", 3));
+    ASSERT_TRUE(first.tracker().save());  // a merge
+    const std::unique_ptr<Program> now = reader(path);
+    EXPECT_FLOAT_EQ(now->user().getIpd(), 0.07f);
+    EXPECT_FLOAT_EQ(deviceX(now->tracker(), "one more"), 3);
+    EXPECT_FLOAT_EQ(deviceX(now->tracker(), "device 2499"), -7.5f);
+    EXPECT_EQ(now->display().getNumDisplays(), 1502u);
 }
 
 TEST_F(SettingsSharingTest, HasFileChangedIsAStatusCheckOfTheFile) {

@@ -244,15 +244,16 @@ bool parseDocument(TiXmlDocument& document, std::string& text, const std::string
 }
 
 bool saveDocument(const TiXmlDocument& document, const std::string& path, SettingsError* error,
-                  platform::SharedVersion* written, const platform::ReplaceTarget* seen) {
+                  platform::SharedVersion* written, const platform::ReplaceTarget* seen,
+                  const PrintPause* pause) {
     const std::string foreign = foreignRoot(document);
     if (!foreign.empty()) {
         if (error) *error = SettingsError(SettingsError::CAUSE_NOT_SETTINGS, path, "not written: " + foreign);
         return false;
     }
-    const platform::Status status = platform::replaceFile(path, [&document](platform::FileOutput& output) {
+    const platform::Status status = platform::replaceFile(path, [&document, pause](platform::FileOutput& output) {
         FileSink sink(output);
-        return printDocument(document, sink);
+        return printDocument(document, sink, 64 * 1024, pause);
     }, written, seen);
     if (error) *error = writeError(status, path);
     return status.ok();

@@ -15,6 +15,8 @@ class TiXmlDocument;
 namespace tervox {
 namespace internal {
 
+struct PrintPause;
+
 // Limits of a file the library will parse. A file beyond them counts as unreadable.
 constexpr std::size_t MAX_FILE_SIZE = 64u * 1024u * 1024u;
 constexpr std::size_t MAX_ELEMENT_DEPTH = 256;
@@ -44,9 +46,10 @@ bool parseDocument(TiXmlDocument& document, std::string& text, const std::string
 // the old file as it was, and `error` (when not null) says why; on success it is cleared.
 // With `written`, the version written is kept there. `seen`: what is at `path`, as the
 // caller holding the write lock just looked (see platform::replaceFile).
+// `pause`: a node the printer waits at (see PrintPause).
 bool saveDocument(const TiXmlDocument& document, const std::string& path,
                   SettingsError* error = nullptr, platform::SharedVersion* written = nullptr,
-                  const platform::ReplaceTarget* seen = nullptr);
+                  const platform::ReplaceTarget* seen = nullptr, const PrintPause* pause = nullptr);
 
 // What a failed write of the file at `path` tells the host, from the platform's status.
 SettingsError writeError(const platform::Status& status, const std::string& path);

@@ -98,8 +98,8 @@ const int LIST_DEPTH = 3;
 
 class Printer {
 public:
-    Printer(ByteSink& sink, std::size_t bufferSize)
-        : sink_(sink), size_(std::max<std::size_t>(bufferSize, 64)),
+    Printer(ByteSink& sink, std::size_t bufferSize, const PrintPause* pause = nullptr)
+        : sink_(sink), pause_(pause && pause->node ? pause : nullptr), size_(std::max<std::size_t>(bufferSize, 64)),
           buffer_(new char[size_]), next_(buffer_.get()), end_(buffer_.get() + size_) {}
 
     bool document(const TiXmlDocument& document) {
@@ -119,6 +119,14 @@ private:
     void subtree(const TiXmlNode* root, int depth) {
         const TiXmlNode* node = root;
         while (ok_) {
+            if (pause_ && node == pause_->node) {
+                const PrintPause* pause = pause_;
+                pause_ = nullptr;
+                if (!pause->ready()) {
+                    ok_ = false;
+                    return;
+                }
+            }
             if (open(node, depth)) {
                 if (!inBlocks(*node->ToElement(), depth)) {
                     node = node->FirstChild();
@@ -155,7 +163,7 @@ private:
     // texts of their own that follow it in order. False, with nothing printed, for any
     // other element.
     bool inBlocks(const TiXmlElement& element, int depth) {
-        if (depth > LIST_DEPTH) return false;
+        if (depth > LIST_DEPTH || holdsPause(element)) return false;
         // Most elements hold a few children: they are counted, with no list made, only as
         // far as a list printed in blocks needs.
         std::size_t count = 0;
@@ -187,6 +195,14 @@ private:
         indent(depth);
         endTag(element);
         return true;
+    }
+
+    // Whether the node the printer is to wait at is inside `element`.
+    bool holdsPause(const TiXmlElement& element) const {
+        if (!pause_) return false;
+        for (const TiXmlNode* node = pause_->node->Parent(); node; node = node->Parent())
+            if (node == &element) return true;
+        return false;
     }
 
     // Prints `node` at `depth`; for an element whose children go on lines of their own,
@@ -406,6 +422,7 @@ private:
     }
 
     ByteSink& sink_;
+    const PrintPause* pause_;  // until the printer has waited there
     const std::size_t size_;
     const std::unique_ptr<char[]> buffer_;
     char* next_;
@@ -415,8 +432,9 @@ private:
 
 }  // namespace
 
-bool printDocument(const TiXmlDocument& document, ByteSink& sink, std::size_t bufferSize) {
-    return Printer(sink, bufferSize).document(document);
+bool printDocument(const TiXmlDocument& document, ByteSink& sink, std::size_t bufferSize,
+                   const PrintPause* pause) {
+    return Printer(sink, bufferSize, pause).document(document);
 }
 
 std::string printDocument(const TiXmlDocument& document) {

@@ -170,11 +170,12 @@ bool saveDocument(TiXmlDocument* document, SettingsError& error);
 // file's write lock, merged with what other programs wrote since the section's values
 // were read (file/DocumentSave.h: then the section reloads from the merged document).
 // `type` names the section, `path` its element. On failure `error` says why (a missing
-// document, a busy file, a failed write); on success it is cleared.
+// document, a busy file, a failed write); on success it is cleared. `writeAlongside`: see
+// DocumentPart (`write` changes nothing outside the section's element once it is there).
 template <typename Section>
 bool saveSection(Section& section, SettingsBase::Type type, std::initializer_list<const char*> path,
                  void (Section::*write)(TiXmlDocument*) const, TiXmlDocument* document,
-                 SettingsError& error) {
+                 SettingsError& error, bool writeAlongside = false) {
     if (!document) return saveDocument(document, error);
     DocumentPart part;
     part.index = type;
@@ -187,6 +188,7 @@ bool saveSection(Section& section, SettingsBase::Type type, std::initializer_lis
         (fresh.*write)(&into);
     };
     part.reload = [&section] { section.load(); };
+    part.writeAlongside = writeAlongside;
     return saveDocumentPart(*document, part, error);
 }
 
