@@ -275,9 +275,11 @@ TEST_F(SettingsSharingTest, ALongListWrittenWhileTheFilePrintsSavesWhatTheDocume
         ASSERT_TRUE(first.tracker().setDeviceByIndex(index, record));
     }
     ASSERT_TRUE(first.tracker().save());  // nobody else wrote: written in place, alongside
-    TiXmlDocument copy(*first.settings.getDocument());
     const std::string asItStands = root + SEP + "as-it-stands.xml";
-    ASSERT_TRUE(copy.SaveFile(asItStands));
+    std::FILE* stream = std::fopen(asItStands.c_str(), "wb");  // LF line ends on Windows too
+    ASSERT_NE(stream, nullptr);
+    EXPECT_TRUE(first.settings.getDocument()->SaveFile(stream));
+    std::fclose(stream);
     EXPECT_EQ(tervox::test::sameText(readFile(path), readFile(asItStands)), "equal");
     EXPECT_FLOAT_EQ(deviceX(reader(path)->tracker(), "device 1200"), -7.5f);
 
