@@ -253,7 +253,7 @@ bool saveDocument(const TiXmlDocument& document, const std::string& path, Settin
     }
     const platform::Status status = platform::replaceFile(path, [&document, pause](platform::FileOutput& output) {
         FileSink sink(output);
-        return printDocument(document, sink, 64 * 1024, pause);
+        return printDocument(document, sink, PRINT_BUFFER_SIZE, pause);
     }, written, seen);
     if (error) *error = writeError(status, path);
     return status.ok();

@@ -36,11 +36,14 @@ struct PrintPause {
     std::function<bool()> ready;
 };
 
+// The size of the printer's own buffer, unless its caller gives another.
+constexpr std::size_t PRINT_BUFFER_SIZE = 64 * 1024;
+
 // Prints `document` into `sink`. The printer holds the bytes in a buffer of its own and
 // hands them on in pieces of at most `bufferSize` bytes (the last one smaller). False
 // when the sink refused a piece, or `pause` said to stop (nothing more is written then).
 bool printDocument(const TiXmlDocument& document, ByteSink& sink,
-                   std::size_t bufferSize = 64 * 1024, const PrintPause* pause = nullptr);
+                   std::size_t bufferSize = PRINT_BUFFER_SIZE, const PrintPause* pause = nullptr);
 
 // The printed document as one text (for checks and small documents).
 std::string printDocument(const TiXmlDocument& document);
