@@ -44,6 +44,7 @@ const SectionCase SECTIONS[] = {
 };
 
 const char* const IO_FLOOR = "save.io_floor.disk";
+const char* const IO_FLOOR_IN_RAM = "save.io_floor.ram";
 
 std::string floorName(Medium medium) {
     return medium == Medium::DISK ? IO_FLOOR : std::string("save.tinyxml.") + mediumName(medium);
@@ -110,6 +111,23 @@ void saveTinyXml(benchmark::State& state, Medium medium) {
         if (!document->SaveFile()) return failCase(state, "TinyXML cannot write the file");
 }
 
+// The least a durable replacement does, in the RAM folder, timed beside TinyXML's SaveFile
+// of the same document: how much of SaveFile's time is left for everything else a save
+// does (its printing, the lock, the checks of the file) within the RAM saves' target.
+void saveIoFloorInRam(benchmark::State& state) {
+    const std::string& path = settingsFile(Medium::RAM, static_cast<int>(state.range(0)), "save");
+    if (path.empty()) return failCase(state, "no settings file");
+    Settings settings(path.c_str());
+    if (!loadAll(settings)) return failCase(state, "Settings::load failed");
+    const TiXmlDocument* document = settings.getDocument();
+    const std::string floorFile = path + ".floor";
+    const std::string replaced = path + ".replaced";
+    const DurableWrite write(replaced, printed(*document));
+    runPaired(state, floorName(Medium::RAM), [&] { return document->SaveFile(floorFile); }, write);
+    std::remove(floorFile.c_str());
+    std::remove(replaced.c_str());
+}
+
 // The floor of the disk cases on its own, for its growth.
 void saveIoFloor(benchmark::State& state) {
     const std::string& path = settingsFile(Medium::DISK, static_cast<int>(state.range(0)), "save");
@@ -153,6 +171,8 @@ void registerSaveCases() {
         withSizes(benchmark::RegisterBenchmark(tinyXml.c_str(), saveTinyXml, medium)->UseRealTime());
         if (medium == Medium::DISK)
             withSizes(benchmark::RegisterBenchmark(IO_FLOOR, saveIoFloor)->UseRealTime());
+        else
+            withSizes(benchmark::RegisterBenchmark(IO_FLOOR_IN_RAM, saveIoFloorInRam)->UseManualTime());
         for (const SectionCase& section : SECTIONS) {
             const std::string name =
                 std::string("save.") + section.name + "." + mediumName(medium);
