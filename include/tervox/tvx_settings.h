@@ -55,7 +55,7 @@ extern "C" {
 #define TVX_SETTINGS_API_VERSION 1
 
 /* Results. */
-#define TVX_OK 0
+#define TVX_OK 0                        /* success */
 #define TVX_ERROR_INVALID_ARGUMENT (-1) /* a NULL argument, or a buffer NULL with a size */
 #define TVX_ERROR_UNKNOWN_KEY (-2)      /* no such key, no record at that index, no key
                                            at that index of the list */
