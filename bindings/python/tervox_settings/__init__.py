@@ -17,8 +17,12 @@ ImplausibleValueError (ValueErrors; `set(key, value, force=True)` stores an impl
 value), UnreadableFileError and BusyError (OSErrors), all SettingsErrors.
 
 A Settings object is used by one thread at a time; separate objects may be used by
-separate threads. The module works with the shared library through its C functions; the
-environment variable TERVOX_SETTINGS_LIBRARY names another copy of it.
+separate threads. The module works with the shared library through its C functions. It
+loads the first of these that is the settings library: the file the environment variable
+TERVOX_SETTINGS_LIBRARY names, when it is set; the library of the module's own install
+(a copy in the module's folder, or the one `cmake --install` put below the same prefix);
+the one the system's loader finds by its name, libtervox-settings.so.1 (as installed by
+the package libtervox-settings1; libtervox-settings.dll on Windows).
 """
 
 import collections
@@ -33,6 +37,7 @@ __all__ = [
 ]
 
 API_VERSION = 1
+__version__ = "1.0.0"
 
 
 class SettingsError(Exception):
@@ -103,15 +108,21 @@ range, and `max_length` without a limit, are None."""
 
 
 def _library_candidates():
+    # An explicit choice first; then the library of this module's own install, so that a
+    # module never runs with another version's library while its own lies beside it.
     named = os.environ.get("TERVOX_SETTINGS_LIBRARY")
     if named:
         yield named
+    here = os.path.dirname(os.path.abspath(__file__))
+    soname = "libtervox-settings.dll" if os.name == "nt" else "libtervox-settings.so.1"
+    if os.path.isfile(os.path.join(here, soname)):
+        yield os.path.join(here, soname)
     try:
         from . import _location
-        yield os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), _location.LIBRARY))
+        yield os.path.normpath(os.path.join(here, _location.LIBRARY))
     except ImportError:
         pass
-    yield "libtervox-settings.dll" if os.name == "nt" else "libtervox-settings.so.1"
+    yield soname
     found = ctypes.util.find_library("tervox-settings")
     if found:
         yield found
