@@ -1,5 +1,7 @@
 // A small C# host: prints the user's IPD and hand and, given an IPD, sets and saves it.
-// Build: mcs Host.cs TervoxSettings.cs    Usage: mono Host.exe [SETTINGS_FILE|-] [IPD]
+// Build: mcs -r:/usr/lib/cli/tervox-settings/Tervox.Settings.dll Host.cs, then put
+// Tervox.Settings.dll and Tervox.Settings.dll.config beside Host.exe.
+// Usage: mono Host.exe [SETTINGS_FILE|-] [IPD]
 using System;
 using System.Globalization;
 using System.IO;
