@@ -16,7 +16,7 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 
-#include "Json.h"
+#include "json/Json.h"
 #include "JsonCheck.h"
 #include "Workspace.h"
 

@@ -2,7 +2,7 @@
 
 #include <tervox/SettingsKeys.h>
 
-#include "Json.h"
+#include "json/Json.h"
 
 namespace tervox {
 namespace fuzz {

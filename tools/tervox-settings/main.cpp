@@ -6,10 +6,10 @@
 
 #include <CLI/CLI.hpp>
 
-#include "Commands.h"
-#include "Completion.h"
-#include "ManualPage.h"
-#include "Report.h"
+#include "commands/Commands.h"
+#include "shell/Completion.h"
+#include "shell/ManualPage.h"
+#include "output/Report.h"
 #include "keys/Suggest.h"
 
 #ifndef TERVOX_TOOL_VERSION

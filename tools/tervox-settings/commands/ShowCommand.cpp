@@ -1,0 +1,56 @@
+// show: every value as the library reads it, as "key = value" lines or as JSON.
+#include <cstdio>
+
+#include "session/Change.h"
+#include "output/Colour.h"
+#include "commands/Commands.h"
+#include "json/Json.h"
+#include "output/Listing.h"
+#include "output/Report.h"
+
+namespace tool {
+
+namespace {
+
+struct ShowOptions {
+    std::string prefix;
+    bool json = false;
+};
+
+int runShow(const GlobalOptions& global, const ShowOptions& options) {
+    Failure failure;
+    std::unique_ptr<Session> session = Session::openForReading(global.file, failure);
+    if (!session) {
+        printError(failure);
+        return EXIT_FAILED;
+    }
+    SettingsKeys& keys = session->keys();
+    const std::vector<std::string> list = keys.getKeys(options.prefix.c_str());
+    if (keys.getLastError() != SettingsKeys::ERROR_NONE) {
+        printError(session->path(), keys.getLastErrorReason());
+        return isKeyOfTheSettings(options.prefix) ? EXIT_FAILED : EXIT_USAGE;  // a record the file lacks
+    }
+    if (!session->hasFile()) printNote("no settings file at any location; these are the defaults");
+    if (options.json) {
+        std::printf("%s\n", dumpJson(exportJson(keys, options.prefix)).c_str());
+        return EXIT_OK;
+    }
+    if (session->hasFile())
+        std::printf("%s\n", paint("# " + session->path() + " (" + sourceName(session->source()) + " location)",
+                                 Paint::HEADING).c_str());
+    printValues(keys, list);
+    return EXIT_OK;
+}
+
+}  // namespace
+
+Command addShowCommand(CLI::App& app, const GlobalOptions& global) {
+    auto options = std::make_shared<ShowOptions>();
+    CLI::App* command = app.add_subcommand("show", "Print every value as the library reads it");
+    command->footer(wrapped("Prints the root values and the five sections as the library reads them, every record of every list included: one `key = value` line each, texts in quotes, grouped by section. PREFIX limits it to a section, a group, a list or a record (user, user.buttonmap, display.display, tracker.device[0]). Every key it prints is taken by get, set, reset and describe. With --json, one JSON document whose nesting follows the keys: the form import reads. Writes nothing."));
+    command->add_option("PREFIX", options->prefix, "Only the values below this key");
+    command->add_flag("--json", options->json, "Print one JSON document (the form import reads)");
+    return {command, [&global, options] { return runShow(global, *options); }};
+}
+
+}  // namespace tool

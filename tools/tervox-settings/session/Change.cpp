@@ -1,0 +1,111 @@
+#include "session/Change.h"
+
+#include "output/Listing.h"
+#include "output/Report.h"
+
+namespace tool {
+
+std::string patternOf(const std::string& key, std::vector<std::string>& indices) {
+    std::string pattern;
+    for (std::size_t i = 0; i < key.size(); ++i) {
+        const std::size_t close = key[i] == '[' ? key.find(']', i) : std::string::npos;
+        if (close == std::string::npos) {
+            pattern += key[i];
+            continue;
+        }
+        indices.push_back(key.substr(i, close - i + 1));
+        pattern += "[N]";
+        i = close;
+    }
+    return pattern;
+}
+
+// Saves the copy and reads it again: a change that the file would not hold as it was
+// made (a default target saved only with both its names) is refused.
+static bool readsBack(Session& trial) {
+    SettingsKeys& keys = trial.keys();
+    std::vector<std::pair<std::string, std::string>> expected;
+    for (const std::string& key : keys.getKeys()) {
+        std::string value;
+        keys.get(key.c_str(), value);
+        expected.emplace_back(key, value);
+    }
+    std::unique_ptr<Session> saved = keys.save() ? trial.reopenCopy() : nullptr;
+    if (!saved) {
+        printError(trial.path(), std::string("cannot try the change on a copy: ") + keys.getLastErrorReason() +
+                                     "; nothing written");
+        return false;
+    }
+    bool holds = true;
+    for (const auto& entry : expected) {
+        std::string value;
+        if (saved->keys().get(entry.first.c_str(), value) && value == entry.second) continue;
+        const SettingsKeys::Description* d = keys.describe(entry.first.c_str());
+        printError(trial.path(), entry.first + ": " + SettingsKeys::quote(entry.second.c_str()) + " would read back as " +
+                                     (saved->keys().get(entry.first.c_str(), value) ? SettingsKeys::quote(value.c_str()) : "nothing") +
+                                     " once saved" + (d ? std::string(": ") + d->description : ""));
+        holds = false;
+    }
+    if (!holds) printError(trial.path(), "nothing written");
+    return holds;
+}
+
+bool isKeyOfTheSettings(const std::string& key) {
+    Settings defaults(false);
+    SettingsKeys keys(defaults);
+    std::vector<std::string> indices;
+    return keys.getKind(patternOf(key, indices).c_str()) != SettingsKeys::KEY_KIND_NONE;
+}
+
+bool isKnownKey(const std::string& key) {
+    Settings defaults(false);
+    SettingsKeys keys(defaults);
+    std::vector<std::string> indices;
+    if (keys.getKind(patternOf(key, indices).c_str()) != SettingsKeys::KEY_KIND_NONE) return true;
+    // The model speaks of the pattern; say it with the indices given.
+    const std::string reason = keys.getLastErrorReason();
+    const std::size_t from = reason.find("(did you mean ");
+    std::string meant = from == std::string::npos ? "" : reason.substr(from + 14, reason.size() - from - 16);
+    std::size_t next = 0;
+    for (std::size_t at = meant.find("[N]"); at != std::string::npos && next < indices.size(); at = meant.find("[N]", at))
+        meant.replace(at, 3, indices[next++]);
+    printError("", "unknown key " + (key.empty() ? std::string("\"\" (an empty key)") : key) + (meant.empty() ? "" : " (did you mean " + meant + "?)") +
+                       "; tervox-settings keys lists them");
+    return false;
+}
+
+void refused(Session& session) {
+    SettingsKeys& keys = session.keys();
+    std::string reason = keys.getLastErrorReason();
+    if (keys.getLastError() == SettingsKeys::ERROR_IMPLAUSIBLE) reason += " (--force stores it all the same)";
+    printError(session.path(), reason + "; nothing written");
+}
+
+int applyChange(const GlobalOptions& global, const std::function<bool(Session&, bool)>& change,
+                std::string* saved) {
+    Failure failure;
+    std::unique_ptr<Session> trial = Session::openCopy(global.file, failure);
+    if (!trial) {
+        printError(failure);
+        return EXIT_FAILED;
+    }
+    if (!change(*trial, true)) return EXIT_FAILED;
+    if (!trial->keys().isChanged()) return EXIT_OK;
+    if (!readsBack(*trial)) return EXIT_FAILED;
+    trial.reset();
+
+    std::unique_ptr<Session> session = Session::openForWriting(global.file, failure);
+    if (!session) {
+        printError(failure);
+        return EXIT_FAILED;
+    }
+    if (!change(*session, false)) return EXIT_FAILED;  // the file changed in between
+    if (!session->keys().save()) {
+        printError("", session->keys().getLastErrorReason());  // the reason names the file
+        return EXIT_FAILED;
+    }
+    if (saved) *saved = session->documentPath();
+    return EXIT_OK;
+}
+
+}  // namespace tool

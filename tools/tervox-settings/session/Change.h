@@ -1,0 +1,39 @@
+// How set, reset, add, remove and import change the settings file: the change is first
+// made on a session that writes nothing, so that a refused change leaves every file as
+// it was (also the copy a host's walk of the locations would make); only then on the
+// file a host writes, opened as a host opens it, and saved through the key model.
+#ifndef TERVOX_TOOL_CHANGE_H
+#define TERVOX_TOOL_CHANGE_H
+
+#include <functional>
+
+#include "commands/Commands.h"
+#include "session/Session.h"
+
+namespace tool {
+
+// Makes the change on each session in turn. `change` returns false after saying why
+// (the file concerned is `session.path()`); `trial` tells the first session from the one
+// that is saved. Returns the exit code; `saved` becomes the file written, left empty when
+// nothing changed.
+int applyChange(const GlobalOptions& global, const std::function<bool(Session& session, bool trial)>& change,
+                std::string* saved = nullptr);
+
+// `key` with each index written [N] ("tracker.device[N].target[N]"); `indices` get the
+// indices as written ("[0]", "[2]").
+std::string patternOf(const std::string& key, std::vector<std::string>& indices);
+
+// Whether the settings have `key` (records aside: its indices may name any record):
+// true; else false after saying so, with the key probably meant.
+bool isKnownKey(const std::string& key);
+
+// The same, saying nothing: whether `key` is one of the settings' keys for some file,
+// though the records it names may be missing from this one.
+bool isKeyOfTheSettings(const std::string& key);
+
+// Prints the reason of the model's last failure, for the file of `session`.
+void refused(Session& session);
+
+}  // namespace tool
+
+#endif

@@ -1,0 +1,10 @@
+// Whether a stream is a terminal, on POSIX systems.
+#include <unistd.h>
+
+#include "shell/Terminal.h"
+
+namespace tool {
+
+bool isColourTerminal(int fileDescriptor) { return ::isatty(fileDescriptor) == 1; }
+
+}  // namespace tool
