@@ -10,7 +10,7 @@ namespace fuzz {
 std::string checkJsonExport(internal::SettingsKeys& keys) {
     const tool::Json exported = tool::exportJson(keys);
     const std::string text = tool::dumpJson(exported);
-    if (!tool::isUtf8(text)) return "the JSON export is not UTF-8:\n" + text;
+    if (!tool::SettingsKeys::isUtf8(text.data(), text.size())) return "the JSON export is not UTF-8:\n" + text;
     tool::Json parsed;
     tool::JsonProblem problem;
     if (!tool::parseJson(text, parsed, problem)) return "the JSON export does not parse: " + problem.reason + "\n" + text;

@@ -222,6 +222,61 @@ TEST(SettingsKeys, DescriptionsNameTypeUnitAndRanges) {
     }
 }
 
+
+TEST(SettingsKeys, SuggestionsGiveTheKeyOrNameProbablyMeant) {
+    struct Row {
+        const char* key;
+        const char* meant;  // "" for no suggestion
+    };
+    const std::vector<Row> rows = {
+        {"user.ipdd", "user.ipd"},
+        {"usr.ipd", "user.ipd"},
+        {"display.dispaly[1].offset", "display.display[1].offset"},      // the indices given back
+        {"tracker.device[0].targt[2].position", "tracker.device[0].target[2].position"},
+        {"display.dispaly[N].offset", "display.display[N].offset"},      // a pattern stays one
+        {"tracker.devise", "tracker.device"},                            // a list
+        {"display.display[7].offset", ""},                               // known: records aside
+        {"user", ""},                                                    // a section
+        {"something.else.entirely", ""},                                 // nothing near
+        {"display.display[x].ofset", ""},                                // a malformed index
+        {"", ""},
+    };
+    for (const Row& row : rows) EXPECT_EQ(Keys::suggestKey(row.key), row.meant) << row.key;
+    EXPECT_EQ(Keys::suggestKey(nullptr), "");
+
+    const std::vector<std::string> commands = {"get", "set", "show", "describe", "import"};
+    EXPECT_EQ(Keys::suggestName("shwo", commands), "show");
+    EXPECT_EQ(Keys::suggestName("DESCRIBE", commands), "describe");  // letter case aside
+    EXPECT_EQ(Keys::suggestName("deploy", commands), "");
+    EXPECT_EQ(Keys::suggestName(nullptr, commands), "");
+    EXPECT_EQ(Keys::suggestName("get", {}), "");
+}
+
+TEST(SettingsKeys, Utf8IsTestedAsSetTestsANewText) {
+    struct Row {
+        std::string text;
+        bool utf8;
+    };
+    const std::vector<Row> rows = {
+        {"", true},
+        {"plain", true},
+        {"caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80 \xF4\x8F\xBF\xBF", true},
+        {std::string("nul\0inside", 10), true},  // a NUL is a character of UTF-8
+        {"caf\xE9", false},
+        {"ab\xE2\x82", false},          // cut short at the end
+        {"\xE2\x82z", false},           // cut short inside
+        {"\x80", false},                // a lone continuation byte
+        {"\xC0\xAF", false},            // overlong
+        {"\xE0\x80\xAF", false},        // overlong
+        {"x\xED\xA0\x80", false},       // a surrogate
+        {"\xF4\x90\x80\x80", false},    // above U+10FFFF
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(Keys::isUtf8(row.text.data(), row.text.size()), row.utf8) << Keys::quote(row.text.c_str());
+    // Only the bytes given count: a sequence cut by the size is not UTF-8.
+    EXPECT_FALSE(Keys::isUtf8("\xC3\xA9", 1));
+    EXPECT_TRUE(Keys::isUtf8(nullptr, 0));
+}
 TEST_F(SettingsKeysFileTest, RefusalsHaveTheirKindAndChangeNothing) {
     struct Row {
         const char* key;

@@ -25,6 +25,7 @@
 #ifndef TERVOX_SETTINGSKEYS_H
 #define TERVOX_SETTINGSKEYS_H
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
@@ -259,6 +260,24 @@ public:
     // escapes for quotes, backslashes, control characters and bytes that are not UTF-8
     // ("\x93"). A null text gives "".
     static std::string quote(const char* text);
+
+    // Whether the `size` bytes at `text` are well-formed UTF-8 (no stray continuation
+    // byte, cut sequence, overlong form, encoded surrogate or code above U+10FFFF), as
+    // set() requires of a new text in a document whose encoding is UTF-8. A null text
+    // with size 0 is.
+    static bool isUtf8(const char* text, std::size_t size);
+
+    // "Did you mean": the key probably meant by `key` when the settings have no such key
+    // (records aside: its indices may name any record): the nearest key, list, record or
+    // group, with the indices of `key` in place of [N] ("display.dispaly[1].offset" gives
+    // "display.display[1].offset"). Empty when `key` is a key of the settings, when its
+    // indices are malformed, or when no key is near enough to be what was meant.
+    static std::string suggestKey(const char* key);
+
+    // The same rule for any names (commands, options): the one of `names` nearest `name`
+    // when it is near enough to be what was meant (at most a third of its letters differ,
+    // and no more than three; letter case aside); empty otherwise.
+    static std::string suggestName(const char* name, const std::vector<std::string>& names);
 
     // The outcome of the last operation that can fail, and one sentence saying why
     // ("user.ipd: 64 is outside the plausible range 0.04 to 0.08 m"). ERROR_NONE and the

@@ -109,6 +109,15 @@ void walkItems(Parts& parts, const std::vector<Item>& items, Indices& indices, c
 
 }  // namespace
 
+std::string suggestKey(const std::string& key) {
+    std::string pattern;
+    Indices indices;
+    bool isPattern = false;
+    if (!parseKey(key, true, pattern, indices, isPattern)) return "";
+    if (table().nodes.count(pattern)) return "";
+    return suggestion(pattern, indices);
+}
+
 std::string concreteKey(const std::string& pattern, const Indices& indices) {
     std::string key;
     std::size_t k = 0, from = 0;

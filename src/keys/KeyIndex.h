@@ -26,6 +26,11 @@ struct Resolved {
 // exist.
 bool resolveKey(Parts& parts, const char* key, bool patterns, Resolved& resolved, std::string& why);
 
+// The key probably meant by `key`, which the table lacks (its indices may name any
+// record): the nearest node, with `key`'s indices put back; empty when `key` is in the
+// table, its indices are malformed, or nothing is near enough.
+std::string suggestKey(const std::string& key);
+
 // `pattern` with its "[N]"s replaced by `indices` in turn.
 std::string concreteKey(const std::string& pattern, const Indices& indices);
 

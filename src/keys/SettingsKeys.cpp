@@ -8,6 +8,7 @@
 #include "keys/KeyTable.h"
 #include "util/XmlText.h"
 #include "keys/Problems.h"
+#include "keys/Suggest.h"
 #include "util/ValueText.h"
 
 namespace tervox {
@@ -164,6 +165,23 @@ const SettingsKeys::ListDescription& SettingsKeys::getListDescription(unsigned i
 }
 
 std::string SettingsKeys::quote(const char* text) { return keys::quoted(text ? text : ""); }
+
+bool SettingsKeys::isUtf8(const char* text, std::size_t size) {
+    if (!text) return size == 0;
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
+    for (std::size_t at = 0; at < size;) {
+        const std::size_t length = utf8Length(p + at, p + size);
+        if (length == 0) return false;
+        at += length;
+    }
+    return true;
+}
+
+std::string SettingsKeys::suggestKey(const char* key) { return keys::suggestKey(key ? key : ""); }
+
+std::string SettingsKeys::suggestName(const char* name, const std::vector<std::string>& names) {
+    return keys::nearest(name ? name : "", names);
+}
 
 SettingsKeys::Error SettingsKeys::getLastError() const { return state->error; }
 const char* SettingsKeys::getLastErrorReason() const { return state->reason.c_str(); }

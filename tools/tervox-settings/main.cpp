@@ -6,11 +6,12 @@
 
 #include <CLI/CLI.hpp>
 
+#include <tervox/SettingsKeys.h>
+
 #include "commands/Commands.h"
 #include "shell/Completion.h"
 #include "shell/ManualPage.h"
 #include "output/Report.h"
-#include "keys/Suggest.h"
 
 #ifndef TERVOX_TOOL_VERSION
 #define TERVOX_TOOL_VERSION "unknown"
@@ -72,7 +73,7 @@ int main(int argc, char** argv) {
     for (const tool::Command& command : commands) names.push_back(command.app->get_name());
     const std::string unknown = tool::unknownCommand(argc, argv, names);
     if (!unknown.empty()) {
-        const std::string meant = tervox::internal::keys::nearest(unknown, names);
+        const std::string meant = tervox::internal::SettingsKeys::suggestName(unknown.c_str(), names);
         tool::printError("", "unknown command " + unknown + (meant.empty() ? "" : " (did you mean " + meant + "?)") +
                                  "; tervox-settings --help lists the commands");
         return tool::EXIT_USAGE;

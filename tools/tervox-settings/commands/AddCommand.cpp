@@ -3,6 +3,7 @@
 
 #include "session/Change.h"
 #include "output/Report.h"
+#include "session/KeyArguments.h"
 
 namespace tool {
 

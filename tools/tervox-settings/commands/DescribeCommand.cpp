@@ -7,6 +7,7 @@
 #include "json/Json.h"
 #include "output/Listing.h"
 #include "output/Report.h"
+#include "session/KeyArguments.h"
 
 namespace tool {
 

@@ -8,6 +8,7 @@
 #include "json/JsonKeys.h"
 #include "output/Listing.h"
 #include "output/Report.h"
+#include "session/KeyArguments.h"
 
 namespace tool {
 

@@ -1,6 +1,7 @@
 // reset: a value, a record, a list or a whole section back to its defaults.
 #include "session/Change.h"
 #include "output/Report.h"
+#include "session/KeyArguments.h"
 
 namespace tool {
 

@@ -1,6 +1,7 @@
 // set: one value through its section's setter and that section's save().
 #include "session/Change.h"
 #include "output/Report.h"
+#include "session/KeyArguments.h"
 
 namespace tool {
 
@@ -15,14 +16,7 @@ struct SetOptions {
 };
 
 int runSet(const GlobalOptions& global, SetOptions options) {
-    if (options.more.size() % 2 != 0) {
-        printError("", options.more.back() + " has no value (set takes KEY VALUE pairs)");
-        return EXIT_USAGE;
-    }
-    options.pairs.insert(options.pairs.end(), {options.key, options.value});
-    options.pairs.insert(options.pairs.end(), options.more.begin(), options.more.end());
-    for (std::size_t i = 0; i < options.pairs.size(); i += 2)
-        if (!isKnownKey(options.pairs[i])) return EXIT_USAGE;
+    if (!keyValuePairs(options.key, options.value, options.more, options.pairs)) return EXIT_USAGE;
     return applyChange(global, [&](Session& session, bool) {
         for (std::size_t i = 0; i < options.pairs.size(); i += 2) {
             if (session.keys().set(options.pairs[i].c_str(), options.pairs[i + 1].c_str(), options.force)) continue;

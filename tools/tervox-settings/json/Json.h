@@ -54,9 +54,6 @@ struct ImportOutcome {
 // settings may hold part of the change and are not to be saved.
 ImportOutcome importJson(SettingsKeys& keys, const Json& document, bool replace, bool force);
 
-// Whether `text` is well-formed UTF-8.
-bool isUtf8(const std::string& text);
-
 // The document as text, indented by two: always valid UTF-8 (values hold their bytes in
 // the form above; a file name or element name that is not UTF-8 in a message is shown
 // with U+FFFD for its stray bytes).

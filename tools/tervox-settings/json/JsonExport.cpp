@@ -3,7 +3,6 @@
 
 #include "json/Json.h"
 #include "json/JsonKeys.h"
-#include "util/XmlText.h"
 
 namespace tool {
 
@@ -33,13 +32,11 @@ std::string bytesAsCharacters(const std::string& text) {
 }
 
 Json text(const std::string& value) {
-    if (isUtf8(value)) return value;
+    if (SettingsKeys::isUtf8(value.data(), value.size())) return value;
     return Json{{"bytes", bytesAsCharacters(value)}};
 }
 
 }  // namespace
-
-bool isUtf8(const std::string& text) { return tervox::internal::firstNonUtf8Byte(text) == std::string::npos; }
 
 std::string dumpJson(const Json& document) {
     return document.dump(2, ' ', false, Json::error_handler_t::replace);

@@ -5,21 +5,6 @@
 
 namespace tool {
 
-std::string patternOf(const std::string& key, std::vector<std::string>& indices) {
-    std::string pattern;
-    for (std::size_t i = 0; i < key.size(); ++i) {
-        const std::size_t close = key[i] == '[' ? key.find(']', i) : std::string::npos;
-        if (close == std::string::npos) {
-            pattern += key[i];
-            continue;
-        }
-        indices.push_back(key.substr(i, close - i + 1));
-        pattern += "[N]";
-        i = close;
-    }
-    return pattern;
-}
-
 // Saves the copy and reads it again: a change that the file would not hold as it was
 // made (a default target saved only with both its names) is refused.
 static bool readsBack(Session& trial) {
@@ -48,30 +33,6 @@ static bool readsBack(Session& trial) {
     }
     if (!holds) printError(trial.path(), "nothing written");
     return holds;
-}
-
-bool isKeyOfTheSettings(const std::string& key) {
-    Settings defaults(false);
-    SettingsKeys keys(defaults);
-    std::vector<std::string> indices;
-    return keys.getKind(patternOf(key, indices).c_str()) != SettingsKeys::KEY_KIND_NONE;
-}
-
-bool isKnownKey(const std::string& key) {
-    Settings defaults(false);
-    SettingsKeys keys(defaults);
-    std::vector<std::string> indices;
-    if (keys.getKind(patternOf(key, indices).c_str()) != SettingsKeys::KEY_KIND_NONE) return true;
-    // The model speaks of the pattern; say it with the indices given.
-    const std::string reason = keys.getLastErrorReason();
-    const std::size_t from = reason.find("(did you mean ");
-    std::string meant = from == std::string::npos ? "" : reason.substr(from + 14, reason.size() - from - 16);
-    std::size_t next = 0;
-    for (std::size_t at = meant.find("[N]"); at != std::string::npos && next < indices.size(); at = meant.find("[N]", at))
-        meant.replace(at, 3, indices[next++]);
-    printError("", "unknown key " + (key.empty() ? std::string("\"\" (an empty key)") : key) + (meant.empty() ? "" : " (did you mean " + meant + "?)") +
-                       "; tervox-settings keys lists them");
-    return false;
 }
 
 void refused(Session& session) {

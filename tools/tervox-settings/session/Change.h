@@ -19,18 +19,6 @@ namespace tool {
 int applyChange(const GlobalOptions& global, const std::function<bool(Session& session, bool trial)>& change,
                 std::string* saved = nullptr);
 
-// `key` with each index written [N] ("tracker.device[N].target[N]"); `indices` get the
-// indices as written ("[0]", "[2]").
-std::string patternOf(const std::string& key, std::vector<std::string>& indices);
-
-// Whether the settings have `key` (records aside: its indices may name any record):
-// true; else false after saying so, with the key probably meant.
-bool isKnownKey(const std::string& key);
-
-// The same, saying nothing: whether `key` is one of the settings' keys for some file,
-// though the records it names may be missing from this one.
-bool isKeyOfTheSettings(const std::string& key);
-
 // Prints the reason of the model's last failure, for the file of `session`.
 void refused(Session& session);
 
