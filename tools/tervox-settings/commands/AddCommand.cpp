@@ -1,8 +1,9 @@
-// add and remove: a record of a list.
+// add: a record appended to a list.
 #include <cstdio>
 
-#include "session/Change.h"
+#include "commands/Command.h"
 #include "output/Report.h"
+#include "session/Change.h"
 #include "session/KeyArguments.h"
 
 namespace tool {
@@ -17,7 +18,7 @@ struct AddOptions {
 int runAdd(const GlobalOptions& global, const AddOptions& options) {
     unsigned int index = 0;
     if (!isKnownKey(options.list)) return EXIT_USAGE;
-    const int result = applyChange(global, [&](Session& session, bool) {
+    const int result = applyChange(global.file, [&](Session& session, bool) {
         if (session.keys().addRecord(options.list.c_str(), options.key.c_str(), &index)) return true;
         refused(session);
         return false;
@@ -26,33 +27,14 @@ int runAdd(const GlobalOptions& global, const AddOptions& options) {
     return result;
 }
 
-int runRemove(const GlobalOptions& global, const std::string& record) {
-    if (!isKnownKey(record)) return EXIT_USAGE;
-    const int result = applyChange(global, [&](Session& session, bool) {
-        if (session.keys().removeRecord(record.c_str())) return true;
-        refused(session);
-        return false;
-    });
-    return result;
-}
-
 }  // namespace
 
-Command addAddCommand(CLI::App& app, const GlobalOptions& global) {
+Run defineAdd(CLI::App& command, const GlobalOptions& global) {
     auto options = std::make_shared<AddOptions>();
-    CLI::App* command = app.add_subcommand("add", "Append a record to a list");
-    command->footer(wrapped("Appends a new record to LIST, its key field set to KEY and every other field at its default, saves, and prints the new record's key. The key field is the display's id (add display.display 3), the device's name (add tracker.device \"Room tracker\") or the target's type (add tracker.device[0].target HEAD). A display id already in use is refused. The plug-in slots are fixed, and the accepted identities are never written."));
-    command->add_option("LIST", options->list, "The list, e.g. display.display")->required();
-    command->add_option("KEY", options->key, "The new record's key (its id, name or type)");
-    return {command, [&global, options] { return runAdd(global, *options); }};
-}
-
-Command addRemoveCommand(CLI::App& app, const GlobalOptions& global) {
-    auto record = std::make_shared<std::string>();
-    CLI::App* command = app.add_subcommand("remove", "Remove a record from a list");
-    command->footer(wrapped("Removes one record (remove display.display[1]) and saves; the records after it move up one place."));
-    command->add_option("RECORD", *record, "The record, e.g. display.display[1]")->required();
-    return {command, [&global, record] { return runRemove(global, *record); }};
+    command.footer(wrapped("Appends a new record to LIST, its key field set to KEY and every other field at its default, saves, and prints the new record's key. The key field is the display's id (add display.display 3), the device's name (add tracker.device \"Room tracker\") or the target's type (add tracker.device[0].target HEAD). A display id already in use is refused. The plug-in slots are fixed, and the accepted identities are never written."));
+    command.add_option("LIST", options->list, "The list, e.g. display.display")->required();
+    command.add_option("KEY", options->key, "The new record's key (its id, name or type)");
+    return [&global, options] { return runAdd(global, *options); };
 }
 
 }  // namespace tool

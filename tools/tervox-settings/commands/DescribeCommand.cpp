@@ -2,11 +2,11 @@
 // means and where the file holds it.
 #include <cstdio>
 
-#include "session/Change.h"
-#include "commands/Commands.h"
+#include "commands/Command.h"
 #include "json/Json.h"
 #include "output/Listing.h"
 #include "output/Report.h"
+#include "session/Change.h"
 #include "session/KeyArguments.h"
 
 namespace tool {
@@ -128,13 +128,12 @@ int runDescribe(const GlobalOptions& global, const DescribeOptions& options) {
 
 }  // namespace
 
-Command addDescribeCommand(CLI::App& app, const GlobalOptions& global) {
+Run defineDescribe(CLI::App& command, const GlobalOptions& global) {
     auto options = std::make_shared<DescribeOptions>();
-    CLI::App* command = app.add_subcommand("describe", "Say what a key is: type, unit, default, allowed values");
-    command->footer(wrapped("Prints what KEY holds: its type, unit, default, the values set takes, the plausible range, a description, and where the file holds it. KEY is any key show prints, a pattern with [N] for an index (display.display[N].offset), a list (tracker.device) or a group (user). Writes nothing."));
-    command->add_option("KEY", options->key, "The key, e.g. user.ipd")->required();
-    command->add_flag("--json", options->json, "Print the description as JSON");
-    return {command, [&global, options] { return runDescribe(global, *options); }};
+    command.footer(wrapped("Prints what KEY holds: its type, unit, default, the values set takes, the plausible range, a description, and where the file holds it. KEY is any key show prints, a pattern with [N] for an index (display.display[N].offset), a list (tracker.device) or a group (user). Writes nothing."));
+    command.add_option("KEY", options->key, "The key, e.g. user.ipd")->required();
+    command.add_flag("--json", options->json, "Print the description as JSON");
+    return [&global, options] { return runDescribe(global, *options); };
 }
 
 }  // namespace tool

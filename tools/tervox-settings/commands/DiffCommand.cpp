@@ -2,12 +2,12 @@
 // files: exit code 0 when they hold the same settings, 1 when they differ, 2 for errors.
 #include <cstdio>
 
-#include "output/Colour.h"
-#include "commands/Commands.h"
-#include "session/Comparison.h"
+#include "commands/Command.h"
 #include "json/Json.h"
+#include "output/Colour.h"
 #include "output/Listing.h"
 #include "output/Report.h"
+#include "session/Comparison.h"
 #include "session/Session.h"
 
 namespace tool {
@@ -112,10 +112,9 @@ int runDiff(const GlobalOptions& global, const DiffOptions& options) {
 
 }  // namespace
 
-Command addDiffCommand(CLI::App& app, const GlobalOptions& global) {
+Run defineDiff(CLI::App& command, const GlobalOptions& global) {
     auto options = std::make_shared<DiffOptions>();
-    CLI::App* command = app.add_subcommand("diff", "Show what differs between the settings of two files");
-    command->footer(wrapped(
+    command.footer(wrapped(
         "Compares the settings of two files key by key, as the library reads them (a value the file lacks counts "
         "as its default): each changed value as `key: old -> new`, each record that only one file has with its "
         "values (- for A, + for B), and lists whose records come in another order. Records are matched by their "
@@ -123,10 +122,10 @@ Command addDiffCommand(CLI::App& app, const GlobalOptions& global) {
         "name, a device's target by its type; the two plug-in slots of a device by their place. Prints nothing "
         "when the settings are the same. Exit code 0 when the same, 1 when they differ, 2 for an error (a file "
         "that does not load), as diff(1). Writes nothing."));
-    command->add_option("A", options->a, "The first settings file")->required()->type_name("FILE");
-    command->add_option("B", options->b, "The second settings file")->required()->type_name("FILE");
-    command->add_flag("--json", options->json, "Print the differences as one JSON document");
-    return {command, [&global, options] { return runDiff(global, *options); }};
+    command.add_option("A", options->a, "The first settings file")->required()->type_name("FILE");
+    command.add_option("B", options->b, "The second settings file")->required()->type_name("FILE");
+    command.add_flag("--json", options->json, "Print the differences as one JSON document");
+    return [&global, options] { return runDiff(global, *options); };
 }
 
 }  // namespace tool

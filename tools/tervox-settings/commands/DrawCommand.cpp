@@ -4,7 +4,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "commands/Commands.h"
+#include "commands/Command.h"
 #include "drawing/Drawing.h"
 #include "output/Report.h"
 #include "session/Session.h"
@@ -65,10 +65,9 @@ int runDraw(const GlobalOptions& global, const DrawOptions& options) {
 
 }  // namespace
 
-Command addDrawCommand(CLI::App& app, const GlobalOptions& global) {
+Run defineDraw(CLI::App& command, const GlobalOptions& global) {
     auto options = std::make_shared<DrawOptions>();
-    CLI::App* command = app.add_subcommand("draw", "Draw the displays and tracker devices as an SVG picture");
-    command->footer(wrapped(
+    command.footer(wrapped(
         "Writes one self-contained SVG picture of the set-up: a top, a front and a side view of the room with each "
         "display as its rectangle (the primary display marked), each tracker device and target at its position "
         "with its axes, their names, a scale in metres and a legend. The file gives no units: lengths are drawn as "
@@ -76,9 +75,9 @@ Command addDrawCommand(CLI::App& app, const GlobalOptions& global) {
         "front of the displays; a display's angle x tilts it about x, then its angle y turns it about y. Values "
         "that are not numbers, infinite or beyond 1000 are left out and listed on the picture. Writes nothing "
         "but the picture."));
-    command->add_option("-o,--output", options->output, "Write the picture to this file (else to stdout)")
+    command.add_option("-o,--output", options->output, "Write the picture to this file (else to stdout)")
         ->type_name("FILE");
-    return {command, [&global, options] { return runDraw(global, *options); }};
+    return [&global, options] { return runDraw(global, *options); };
 }
 
 }  // namespace tool

@@ -1,7 +1,7 @@
 // get: one value by its key, bare, for scripts; or every value of a group.
 #include <cstdio>
 
-#include "commands/Commands.h"
+#include "commands/Command.h"
 #include "json/Json.h"
 #include "output/Listing.h"
 #include "output/Report.h"
@@ -63,14 +63,13 @@ int runGet(const GlobalOptions& global, const GetOptions& options) {
 
 }  // namespace
 
-Command addGetCommand(CLI::App& app, const GlobalOptions& global) {
+Run defineGet(CLI::App& command, const GlobalOptions& global) {
     auto options = std::make_shared<GetOptions>();
-    CLI::App* command = app.add_subcommand("get", "Print one value");
-    command->footer(wrapped("Prints one value bare (texts without quotes), for scripts. KEY is any key that `show` prints, e.g. user.ipd or display.display[0].name; a group (user.buttonmap, tracker.device[0]) prints each of its values as show does. --show-origin says first whether the file holds the value (file:PATH) or the library reads its default (default). Exit code 1 when there is no value under KEY. Writes nothing."));
-    command->add_option("KEY", options->key, "The key of the value")->required();
-    command->add_flag("--json", options->json, "Print the value as JSON");
-    command->add_flag("--show-origin", options->showOrigin, "Say where the value comes from (file or default)");
-    return {command, [&global, options] { return runGet(global, *options); }};
+    command.footer(wrapped("Prints one value bare (texts without quotes), for scripts. KEY is any key that `show` prints, e.g. user.ipd or display.display[0].name; a group (user.buttonmap, tracker.device[0]) prints each of its values as show does. --show-origin says first whether the file holds the value (file:PATH) or the library reads its default (default). Exit code 1 when there is no value under KEY. Writes nothing."));
+    command.add_option("KEY", options->key, "The key of the value")->required();
+    command.add_flag("--json", options->json, "Print the value as JSON");
+    command.add_flag("--show-origin", options->showOrigin, "Say where the value comes from (file or default)");
+    return [&global, options] { return runGet(global, *options); };
 }
 
 }  // namespace tool

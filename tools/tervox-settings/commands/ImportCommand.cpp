@@ -5,9 +5,10 @@
 #include <iostream>
 #include <sstream>
 
-#include "session/Change.h"
+#include "commands/Command.h"
 #include "json/Json.h"
 #include "output/Report.h"
+#include "session/Change.h"
 
 namespace tool {
 
@@ -47,7 +48,7 @@ int runImport(const GlobalOptions& global, const ImportOptions& options) {
     bool warned = false;
     std::string path;
     std::string saved;
-    const int result = applyChange(global, [&](Session& session, bool) {
+    const int result = applyChange(global.file, [&](Session& session, bool) {
         path = session.path();
         const ImportOutcome outcome = importJson(session.keys(), document, options.replace, options.force);
         for (const JsonProblem& error : outcome.errors) printError(options.input, error.path + ": " + error.reason);
@@ -69,14 +70,13 @@ int runImport(const GlobalOptions& global, const ImportOptions& options) {
 
 }  // namespace
 
-Command addImportCommand(CLI::App& app, const GlobalOptions& global) {
+Run defineImport(CLI::App& command, const GlobalOptions& global) {
     auto options = std::make_shared<ImportOptions>();
-    CLI::App* command = app.add_subcommand("import", "Merge a JSON document of the show --json form into the file");
-    command->footer(wrapped("Applies a JSON document of the form `show --json` prints and saves what changed. A partial document changes only what it names: the records of a list are matched with the file's by their key (a display's id, a device's name, a target's type, a plug-in's platform) and the others stay; a record that matches none is added. With --replace, what the document leaves out goes back to its default and the records it leaves out are removed. An unknown key, a value of the wrong type and a value the library refuses (and, without --force, one outside the plausible range) are errors, each named by its JSON path, and nothing is written. Importing exactly what show --json printed changes nothing."));
-    command->add_option("FILE", options->input, "The JSON file, or - for standard input")->required();
-    command->add_flag("--replace", options->replace, "What the document leaves out is reset or removed");
-    command->add_flag("--force", options->force, "Store values outside the plausible range");
-    return {command, [&global, options] { return runImport(global, *options); }};
+    command.footer(wrapped("Applies a JSON document of the form `show --json` prints and saves what changed. A partial document changes only what it names: the records of a list are matched with the file's by their key (a display's id, a device's name, a target's type, a plug-in's platform) and the others stay; a record that matches none is added. With --replace, what the document leaves out goes back to its default and the records it leaves out are removed. An unknown key, a value of the wrong type and a value the library refuses (and, without --force, one outside the plausible range) are errors, each named by its JSON path, and nothing is written. Importing exactly what show --json printed changes nothing."));
+    command.add_option("FILE", options->input, "The JSON file, or - for standard input")->required();
+    command.add_flag("--replace", options->replace, "What the document leaves out is reset or removed");
+    command.add_flag("--force", options->force, "Store values outside the plausible range");
+    return [&global, options] { return runImport(global, *options); };
 }
 
 }  // namespace tool

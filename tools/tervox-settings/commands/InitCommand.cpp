@@ -5,7 +5,7 @@
 
 #include <tinyxml.h>
 
-#include "commands/Commands.h"
+#include "commands/Command.h"
 #include "output/Report.h"
 #include "session/Session.h"
 
@@ -69,12 +69,11 @@ int runInit(const GlobalOptions& global, const InitOptions& options) {
 
 }  // namespace
 
-Command addInitCommand(CLI::App& app, const GlobalOptions& global) {
+Run defineInit(CLI::App& command, const GlobalOptions& global) {
     auto options = std::make_shared<InitOptions>();
-    CLI::App* command = app.add_subcommand("init", "Write a new file with every section's defaults");
-    command->footer(wrapped("Writes a new settings file holding the defaults of every section, at --file or at the user location. Refuses to overwrite a file, or to hide the file a host loads, without --force."));
-    command->add_flag("--force", options->force, "Overwrite an existing file");
-    return {command, [&global, options] { return runInit(global, *options); }};
+    command.footer(wrapped("Writes a new settings file holding the defaults of every section, at --file or at the user location. Refuses to overwrite a file, or to hide the file a host loads, without --force."));
+    command.add_flag("--force", options->force, "Overwrite an existing file");
+    return [&global, options] { return runInit(global, *options); };
 }
 
 }  // namespace tool

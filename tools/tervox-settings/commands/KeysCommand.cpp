@@ -2,12 +2,12 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "session/Change.h"
-#include "commands/Commands.h"
+#include "commands/Command.h"
 #include "json/Json.h"
 #include "json/JsonKeys.h"
 #include "output/Listing.h"
 #include "output/Report.h"
+#include "session/Change.h"
 #include "session/KeyArguments.h"
 
 namespace tool {
@@ -57,13 +57,12 @@ int runKeys(const KeysOptions& options) {
 
 }  // namespace
 
-Command addKeysCommand(CLI::App& app, const GlobalOptions&) {
+Run defineKeys(CLI::App& command, const GlobalOptions&) {
     auto options = std::make_shared<KeysOptions>();
-    CLI::App* command = app.add_subcommand("keys", "List every key, with its type, unit and values");
-    command->footer(wrapped("Lists every key the settings have - the root values, the sections' values and every field of the list records, [N] standing for a record's index - with its type, unit and the values set takes. PREFIX limits it to a section, group, list or record (user, user.buttonmap, tracker.device[0].target). Writes nothing."));
-    command->add_option("PREFIX", options->prefix, "Only the keys below this one, e.g. user");
-    command->add_flag("--json", options->json, "Print the keys as JSON");
-    return {command, [options] { return runKeys(*options); }};
+    command.footer(wrapped("Lists every key the settings have - the root values, the sections' values and every field of the list records, [N] standing for a record's index - with its type, unit and the values set takes. PREFIX limits it to a section, group, list or record (user, user.buttonmap, tracker.device[0].target). Writes nothing."));
+    command.add_option("PREFIX", options->prefix, "Only the keys below this one, e.g. user");
+    command.add_flag("--json", options->json, "Print the keys as JSON");
+    return [options] { return runKeys(*options); };
 }
 
 }  // namespace tool

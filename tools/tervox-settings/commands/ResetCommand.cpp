@@ -1,6 +1,7 @@
 // reset: a value, a record, a list or a whole section back to its defaults.
-#include "session/Change.h"
+#include "commands/Command.h"
 #include "output/Report.h"
+#include "session/Change.h"
 #include "session/KeyArguments.h"
 
 namespace tool {
@@ -9,7 +10,7 @@ namespace {
 
 int runReset(const GlobalOptions& global, const std::string& key) {
     if (!isKnownKey(key)) return EXIT_USAGE;
-    const int result = applyChange(global, [&](Session& session, bool) {
+    const int result = applyChange(global.file, [&](Session& session, bool) {
         if (session.keys().reset(key.c_str())) return true;
         refused(session);
         return false;
@@ -19,12 +20,11 @@ int runReset(const GlobalOptions& global, const std::string& key) {
 
 }  // namespace
 
-Command addResetCommand(CLI::App& app, const GlobalOptions& global) {
+Run defineReset(CLI::App& command, const GlobalOptions& global) {
     auto key = std::make_shared<std::string>();
-    CLI::App* command = app.add_subcommand("reset", "Put a value, or every value of a section, back to its default");
-    command->footer(wrapped("Puts the default back (`describe KEY` shows it) and saves. KEY is a value (user.ipd), a group or a section (user.buttonmap, calibration: every value in it; lists in it are emptied), a list (display.display: emptied) or a record (tracker.device[0]: every field but its name). The accepted display identities are never written by the library and are left alone."));
-    command->add_option("KEY", *key, "The key, group or section")->required();
-    return {command, [&global, key] { return runReset(global, *key); }};
+    command.footer(wrapped("Puts the default back (`describe KEY` shows it) and saves. KEY is a value (user.ipd), a group or a section (user.buttonmap, calibration: every value in it; lists in it are emptied), a list (display.display: emptied) or a record (tracker.device[0]: every field but its name). The accepted display identities are never written by the library and are left alone."));
+    command.add_option("KEY", *key, "The key, group or section")->required();
+    return [&global, key] { return runReset(global, *key); };
 }
 
 }  // namespace tool

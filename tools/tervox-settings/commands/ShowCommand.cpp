@@ -1,12 +1,12 @@
 // show: every value as the library reads it, as "key = value" lines or as JSON.
 #include <cstdio>
 
-#include "session/Change.h"
-#include "output/Colour.h"
-#include "commands/Commands.h"
+#include "commands/Command.h"
 #include "json/Json.h"
+#include "output/Colour.h"
 #include "output/Listing.h"
 #include "output/Report.h"
+#include "session/Change.h"
 #include "session/KeyArguments.h"
 
 namespace tool {
@@ -45,13 +45,12 @@ int runShow(const GlobalOptions& global, const ShowOptions& options) {
 
 }  // namespace
 
-Command addShowCommand(CLI::App& app, const GlobalOptions& global) {
+Run defineShow(CLI::App& command, const GlobalOptions& global) {
     auto options = std::make_shared<ShowOptions>();
-    CLI::App* command = app.add_subcommand("show", "Print every value as the library reads it");
-    command->footer(wrapped("Prints the root values and the five sections as the library reads them, every record of every list included: one `key = value` line each, texts in quotes, grouped by section. PREFIX limits it to a section, a group, a list or a record (user, user.buttonmap, display.display, tracker.device[0]). Every key it prints is taken by get, set, reset and describe. With --json, one JSON document whose nesting follows the keys: the form import reads. Writes nothing."));
-    command->add_option("PREFIX", options->prefix, "Only the values below this key");
-    command->add_flag("--json", options->json, "Print one JSON document (the form import reads)");
-    return {command, [&global, options] { return runShow(global, *options); }};
+    command.footer(wrapped("Prints the root values and the five sections as the library reads them, every record of every list included: one `key = value` line each, texts in quotes, grouped by section. PREFIX limits it to a section, a group, a list or a record (user, user.buttonmap, display.display, tracker.device[0]). Every key it prints is taken by get, set, reset and describe. With --json, one JSON document whose nesting follows the keys: the form import reads. Writes nothing."));
+    command.add_option("PREFIX", options->prefix, "Only the values below this key");
+    command.add_flag("--json", options->json, "Print one JSON document (the form import reads)");
+    return [&global, options] { return runShow(global, *options); };
 }
 
 }  // namespace tool

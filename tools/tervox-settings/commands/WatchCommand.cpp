@@ -8,11 +8,11 @@
 
 #include <tervox/SettingsWatcher.h>
 
-#include "commands/Commands.h"
-#include "session/Comparison.h"
+#include "commands/Command.h"
 #include "json/Json.h"
 #include "output/Listing.h"
 #include "output/Report.h"
+#include "session/Comparison.h"
 #include "session/Session.h"
 
 namespace tool {
@@ -128,10 +128,9 @@ int runWatch(const GlobalOptions& global, const WatchOptions& options) {
 
 }  // namespace
 
-Command addWatchCommand(CLI::App& app, const GlobalOptions& global) {
+Run defineWatch(CLI::App& command, const GlobalOptions& global) {
     auto options = std::make_shared<WatchOptions>();
-    CLI::App* command = app.add_subcommand("watch", "Print every change of the file as it happens");
-    command->footer(wrapped(
+    command.footer(wrapped(
         "Watches the settings file (--file, or the one a host loads) and prints every change another program "
         "(or a person) makes to it, one line per changed key as `key: old -> new`, at once, until interrupted "
         "(Ctrl-C). Records are named by their record key, as `diff` names them; a record that came or went "
@@ -140,8 +139,8 @@ Command addWatchCommand(CLI::App& app, const GlobalOptions& global) {
         "A file that is removed or does not load is said on stderr; its next state that loads is told against "
         "the settings last read. Exit code 0 when interrupted, 1 when there is nothing to watch. Writes "
         "nothing."));
-    command->add_flag("--json", options->json, "Print each change as a JSON object on a line");
-    return {command, [&global, options] { return runWatch(global, *options); }};
+    command.add_flag("--json", options->json, "Print each change as a JSON object on a line");
+    return [&global, options] { return runWatch(global, *options); };
 }
 
 }  // namespace tool

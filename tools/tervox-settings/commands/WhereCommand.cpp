@@ -1,7 +1,7 @@
 // where: the locations in walk order, what lies at each, and which one a host loads.
 #include <cstdio>
 
-#include "commands/Commands.h"
+#include "commands/Command.h"
 #include "json/Json.h"
 #include "output/Report.h"
 #include "session/Session.h"
@@ -62,12 +62,11 @@ int runWhere(const GlobalOptions& global, bool json) {
 
 }  // namespace
 
-Command addWhereCommand(CLI::App& app, const GlobalOptions& global) {
-    CLI::App* command = app.add_subcommand("where", "Where the settings file is, and which one loads");
-    command->footer(wrapped("Lists the four locations of the settings file in the order a host tries them (the --file path first), whether a file exists and loads at each, and which one a host loads (marked *). Writes nothing."));
+Run defineWhere(CLI::App& command, const GlobalOptions& global) {
+    command.footer(wrapped("Lists the four locations of the settings file in the order a host tries them (the --file path first), whether a file exists and loads at each, and which one a host loads (marked *). Writes nothing."));
     auto json = std::make_shared<bool>(false);
-    command->add_flag("--json", *json, "Print the locations as JSON");
-    return {command, [&global, json] { return runWhere(global, *json); }};
+    command.add_flag("--json", *json, "Print the locations as JSON");
+    return [&global, json] { return runWhere(global, *json); };
 }
 
 }  // namespace tool

@@ -51,33 +51,6 @@ std::string padded(const std::string& text, std::size_t width) {
     return text.size() >= width ? text : text + std::string(width - text.size(), ' ');
 }
 
-namespace {
-
-// An option of the tool itself, before the command: --help, --version, --file=PATH.
-bool isToolOption(const std::string& word) {
-    return word == "-h" || word == "--help" || word == "--version" || word.compare(0, 7, "--file=") == 0;
-}
-
-}  // namespace
-
-std::string unknownCommand(int argc, char** argv, const std::vector<std::string>& names) {
-    for (int i = 1; i < argc; ++i) {
-        const std::string word = argv[i];
-        if (word == "--file") {
-            ++i;
-            continue;
-        }
-        // An option the tool does not know, before any command, is CLI11's to name: the
-        // word after it may be its value.
-        if (!word.empty() && word[0] == '-' && !isToolOption(word)) return "";
-        if (word.empty() || word[0] == '-') continue;
-        for (const std::string& name : names)
-            if (word == name) return "";
-        return word;
-    }
-    return "";
-}
-
 void printAligned(std::FILE* out, const std::vector<Line>& lines, const char* separator) {
     std::size_t width = 0;
     for (const Line& line : lines)

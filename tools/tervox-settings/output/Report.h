@@ -32,11 +32,6 @@ std::string wrapped(const std::string& text, std::size_t width = 78);
 // Pads `text` with blanks to `width` characters.
 std::string padded(const std::string& text, std::size_t width);
 
-// The command named on the command line when it is none of `names` (the first word that
-// is not an option or the path of --file); empty otherwise, and empty when an option the
-// tool does not know comes first.
-std::string unknownCommand(int argc, char** argv, const std::vector<std::string>& names);
-
 }  // namespace tool
 
 #endif

@@ -42,10 +42,10 @@ void refused(Session& session) {
     printError(session.path(), reason + "; nothing written");
 }
 
-int applyChange(const GlobalOptions& global, const std::function<bool(Session&, bool)>& change,
+int applyChange(const std::optional<std::string>& file, const std::function<bool(Session&, bool)>& change,
                 std::string* saved) {
     Failure failure;
-    std::unique_ptr<Session> trial = Session::openCopy(global.file, failure);
+    std::unique_ptr<Session> trial = Session::openCopy(file, failure);
     if (!trial) {
         printError(failure);
         return EXIT_FAILED;
@@ -55,7 +55,7 @@ int applyChange(const GlobalOptions& global, const std::function<bool(Session&, 
     if (!readsBack(*trial)) return EXIT_FAILED;
     trial.reset();
 
-    std::unique_ptr<Session> session = Session::openForWriting(global.file, failure);
+    std::unique_ptr<Session> session = Session::openForWriting(file, failure);
     if (!session) {
         printError(failure);
         return EXIT_FAILED;

@@ -6,17 +6,18 @@
 #define TERVOX_TOOL_CHANGE_H
 
 #include <functional>
+#include <optional>
+#include <string>
 
-#include "commands/Commands.h"
 #include "session/Session.h"
 
 namespace tool {
 
-// Makes the change on each session in turn. `change` returns false after saying why
+// Makes the change on each session in turn, on `file` (--file) or the file a host loads. `change` returns false after saying why
 // (the file concerned is `session.path()`); `trial` tells the first session from the one
 // that is saved. Returns the exit code; `saved` becomes the file written, left empty when
 // nothing changed.
-int applyChange(const GlobalOptions& global, const std::function<bool(Session& session, bool trial)>& change,
+int applyChange(const std::optional<std::string>& file, const std::function<bool(Session& session, bool trial)>& change,
                 std::string* saved = nullptr);
 
 // Prints the reason of the model's last failure, for the file of `session`.
