@@ -18,10 +18,8 @@ struct AddOptions {
 int runAdd(const GlobalOptions& global, const AddOptions& options) {
     unsigned int index = 0;
     if (!isKnownKey(options.list)) return EXIT_USAGE;
-    const int result = applyChange(global.file, [&](Session& session, bool) {
-        if (session.keys().addRecord(options.list.c_str(), options.key.c_str(), &index)) return true;
-        refused(session);
-        return false;
+    const int result = changeKeys(global.file, [&](SettingsKeys& keys) {
+        return keys.addRecord(options.list.c_str(), options.key.c_str(), &index);
     });
     if (result == EXIT_OK) std::printf("Added %s[%u].\n", options.list.c_str(), index);
     return result;

@@ -71,12 +71,8 @@ void printValue(const SettingsKeys::Description& d, const std::string& key) {
 }
 
 int runDescribe(const GlobalOptions& global, const DescribeOptions& options) {
-    Failure failure;
-    std::unique_ptr<Session> session = Session::openForReading(global.file, failure);
-    if (!session) {
-        printError(failure);
-        return EXIT_FAILED;
-    }
+    std::unique_ptr<Session> session = openToRead(global.file);
+    if (!session) return EXIT_FAILED;
     SettingsKeys& keys = session->keys();
     const char* key = options.key.c_str();
     // What a value or list is does not depend on the record: a record the file lacks is

@@ -59,12 +59,6 @@ void printJson(Sides sides, const DiffOptions& options, const std::vector<Differ
     std::printf("%s\n", dumpJson(out).c_str());
 }
 
-std::string joined(const std::vector<std::string>& items) {
-    std::string text;
-    for (const std::string& item : items) text += (text.empty() ? "" : ", ") + item;
-    return text;
-}
-
 // A record only one file has: its key in that file (A or B) and its values.
 void printRecord(SettingsKeys& keys, const Difference& d, char sign, Paint colour) {
     const std::string& record = sign == '-' ? d.keyA : d.keyB;

@@ -7,6 +7,7 @@
 #include "commands/Command.h"
 #include "drawing/Drawing.h"
 #include "output/Report.h"
+#include "session/Change.h"
 #include "session/Session.h"
 
 namespace tool {
@@ -36,12 +37,8 @@ bool writeFile(const std::string& path, const std::string& text, std::string& re
 }
 
 int runDraw(const GlobalOptions& global, const DrawOptions& options) {
-    Failure failure;
-    std::unique_ptr<Session> session = Session::openForReading(global.file, failure);
-    if (!session) {
-        printError(failure);
-        return EXIT_FAILED;
-    }
+    std::unique_ptr<Session> session = openToRead(global.file);
+    if (!session) return EXIT_FAILED;
     if (!session->hasFile()) printNote("no settings file at any location; drawing the defaults");
     const std::string svg = drawSvg(buildScene(session->settings(), session->hasFile() ? session->path() : ""));
     if (options.output.empty() || options.output == "-") {

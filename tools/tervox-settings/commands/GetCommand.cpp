@@ -5,6 +5,7 @@
 #include "json/Json.h"
 #include "output/Listing.h"
 #include "output/Report.h"
+#include "session/Change.h"
 
 namespace tool {
 
@@ -24,12 +25,8 @@ std::string originOf(Session& session, const std::string& key) {
 }
 
 int runGet(const GlobalOptions& global, const GetOptions& options) {
-    Failure failure;
-    std::unique_ptr<Session> session = Session::openForReading(global.file, failure);
-    if (!session) {
-        printError(failure);
-        return EXIT_FAILED;
-    }
+    std::unique_ptr<Session> session = openToRead(global.file);
+    if (!session) return EXIT_FAILED;
     SettingsKeys& keys = session->keys();
     const std::vector<std::string> list = keys.getKeys(options.key.c_str());
     if (list.empty()) {

@@ -10,12 +10,7 @@ namespace {
 
 int runRemove(const GlobalOptions& global, const std::string& record) {
     if (!isKnownKey(record)) return EXIT_USAGE;
-    const int result = applyChange(global.file, [&](Session& session, bool) {
-        if (session.keys().removeRecord(record.c_str())) return true;
-        refused(session);
-        return false;
-    });
-    return result;
+    return changeKeys(global.file, [&](SettingsKeys& keys) { return keys.removeRecord(record.c_str()); });
 }
 
 }  // namespace

@@ -10,12 +10,7 @@ namespace {
 
 int runReset(const GlobalOptions& global, const std::string& key) {
     if (!isKnownKey(key)) return EXIT_USAGE;
-    const int result = applyChange(global.file, [&](Session& session, bool) {
-        if (session.keys().reset(key.c_str())) return true;
-        refused(session);
-        return false;
-    });
-    return result;
+    return changeKeys(global.file, [&](SettingsKeys& keys) { return keys.reset(key.c_str()); });
 }
 
 }  // namespace

@@ -18,12 +18,9 @@ struct SetOptions {
 
 int runSet(const GlobalOptions& global, SetOptions options) {
     if (!keyValuePairs(options.key, options.value, options.more, options.pairs)) return EXIT_USAGE;
-    return applyChange(global.file, [&](Session& session, bool) {
-        for (std::size_t i = 0; i < options.pairs.size(); i += 2) {
-            if (session.keys().set(options.pairs[i].c_str(), options.pairs[i + 1].c_str(), options.force)) continue;
-            refused(session);
-            return false;
-        }
+    return changeKeys(global.file, [&](SettingsKeys& keys) {
+        for (std::size_t i = 0; i < options.pairs.size(); i += 2)
+            if (!keys.set(options.pairs[i].c_str(), options.pairs[i + 1].c_str(), options.force)) return false;
         return true;
     });
 }

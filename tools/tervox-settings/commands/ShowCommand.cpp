@@ -19,12 +19,8 @@ struct ShowOptions {
 };
 
 int runShow(const GlobalOptions& global, const ShowOptions& options) {
-    Failure failure;
-    std::unique_ptr<Session> session = Session::openForReading(global.file, failure);
-    if (!session) {
-        printError(failure);
-        return EXIT_FAILED;
-    }
+    std::unique_ptr<Session> session = openToRead(global.file);
+    if (!session) return EXIT_FAILED;
     SettingsKeys& keys = session->keys();
     const std::vector<std::string> list = keys.getKeys(options.prefix.c_str());
     if (keys.getLastError() != SettingsKeys::ERROR_NONE) {

@@ -4,8 +4,6 @@
 #include <cstdio>
 #include <memory>
 
-#include <nlohmann/json.hpp>
-
 #include <tervox/SettingsWatcher.h>
 
 #include "commands/Command.h"
@@ -19,7 +17,6 @@ namespace tool {
 
 namespace {
 
-using Json = nlohmann::ordered_json;
 using tervox::internal::SettingsWatcher;
 
 struct WatchOptions {
@@ -50,18 +47,12 @@ void printChange(bool json, const std::string& key, SettingsKeys& before, const 
         const Json line = {{"key", key},
                            {"old", keyBefore.empty() ? Json() : valueJson(before, keyBefore)},
                            {"new", keyAfter.empty() ? Json() : valueJson(after, keyAfter)}};
-        std::printf("%s\n", line.dump(-1, ' ', false, Json::error_handler_t::replace).c_str());
+        std::printf("%s\n", dumpJsonLine(line).c_str());
     } else {
         std::printf("%s\n", changeLine(key, keyBefore.empty() ? "(none)" : shownValue(before, keyBefore),
                                        keyAfter.empty() ? "(none)" : shownValue(after, keyAfter))
                                 .c_str());
     }
-}
-
-std::string joined(const std::vector<std::string>& items) {
-    std::string text;
-    for (const std::string& item : items) text += (text.empty() ? "" : ", ") + item;
-    return text;
 }
 
 // Each value that differs, and each value of a record that came or went.
@@ -80,7 +71,7 @@ void printDifferences(bool json, SettingsKeys& before, SettingsKeys& after, cons
             const std::string old = "(" + joined(d.orderA) + ")", now = "(" + joined(d.orderB) + ")";
             if (json) {
                 const Json line = {{"key", d.key}, {"old", d.orderA}, {"new", d.orderB}};
-                std::printf("%s\n", line.dump(-1, ' ', false, Json::error_handler_t::replace).c_str());
+                std::printf("%s\n", dumpJsonLine(line).c_str());
             } else {
                 std::printf("%s\n", changeLine(d.key, old, now).c_str());
             }

@@ -59,6 +59,9 @@ ImportOutcome importJson(SettingsKeys& keys, const Json& document, bool replace,
 // with U+FFFD for its stray bytes).
 std::string dumpJson(const Json& document);
 
+// The same on one line, without indentation (a line of `watch --json`).
+std::string dumpJsonLine(const Json& document);
+
 }  // namespace tool
 
 #endif

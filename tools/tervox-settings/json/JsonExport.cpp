@@ -42,6 +42,10 @@ std::string dumpJson(const Json& document) {
     return document.dump(2, ' ', false, Json::error_handler_t::replace);
 }
 
+std::string dumpJsonLine(const Json& document) {
+    return document.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
 Json valueJson(SettingsKeys& keys, const std::string& key) {
     const SettingsKeys::Description* d = keys.describe(key.c_str());
     if (!d) return Json();

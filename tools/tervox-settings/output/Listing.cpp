@@ -94,6 +94,12 @@ void printValues(SettingsKeys& keys, const std::vector<std::string>& list) {
     if (!group.empty()) printGroup(keys, name, group);
 }
 
+std::string joined(const std::vector<std::string>& items) {
+    std::string text;
+    for (const std::string& item : items) text += (text.empty() ? "" : ", ") + item;
+    return text;
+}
+
 const char* typeName(SettingsKeys::ValueType type) {
     switch (type) {
         case SettingsKeys::VALUE_TYPE_BOOL: return "bool";

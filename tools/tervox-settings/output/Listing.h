@@ -25,6 +25,9 @@ std::string changeLine(const std::string& key, const std::string& old, const std
 // record of a list aligned on its own.
 void printValues(SettingsKeys& keys, const std::vector<std::string>& list);
 
+// The items separated by commas: "0, 2, 1".
+std::string joined(const std::vector<std::string>& items);
+
 // "bool", "int", "float", "text", "choice", "vector", "matrix".
 const char* typeName(SettingsKeys::ValueType type);
 

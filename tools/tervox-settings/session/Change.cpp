@@ -35,6 +35,21 @@ static bool readsBack(Session& trial) {
     return holds;
 }
 
+int changeKeys(const std::optional<std::string>& file, const std::function<bool(SettingsKeys&)>& change) {
+    return applyChange(file, [&](Session& session, bool) {
+        if (change(session.keys())) return true;
+        refused(session);
+        return false;
+    });
+}
+
+std::unique_ptr<Session> openToRead(const std::optional<std::string>& file) {
+    Failure failure;
+    std::unique_ptr<Session> session = Session::openForReading(file, failure);
+    if (!session) printError(failure);
+    return session;
+}
+
 void refused(Session& session) {
     SettingsKeys& keys = session.keys();
     std::string reason = keys.getLastErrorReason();

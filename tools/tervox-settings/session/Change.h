@@ -1,4 +1,4 @@
-// How set, reset, add, remove and import change the settings file: the change is first
+// How the commands open and change the settings file. A change is first
 // made on a session that writes nothing, so that a refused change leaves every file as
 // it was (also the copy a host's walk of the locations would make); only then on the
 // file a host writes, opened as a host opens it, and saved through the key model.
@@ -20,8 +20,16 @@ namespace tool {
 int applyChange(const std::optional<std::string>& file, const std::function<bool(Session& session, bool trial)>& change,
                 std::string* saved = nullptr);
 
+// The change made through the keys of each session in turn (applyChange), a refusal
+// said with its reason: `change` returns false when the keys refused it.
+int changeKeys(const std::optional<std::string>& file, const std::function<bool(SettingsKeys& keys)>& change);
+
 // Prints the reason of the model's last failure, for the file of `session`.
 void refused(Session& session);
+
+// Opens `file`, or the file a host would load, as Session::openForReading does; null
+// after saying why on stderr.
+std::unique_ptr<Session> openToRead(const std::optional<std::string>& file);
 
 }  // namespace tool
 
