@@ -30,7 +30,7 @@ std::string quoted(const std::string& word) {
 Words bashOffers(const std::vector<std::string>& words) {
     std::string line;
     for (const std::string& word : words) line += " " + quoted(word);
-    const ToolResult result = runProgram(
+    const ToolResult result = runProcess(
         {"bash", "-c", "source " + quoted(BASH_SCRIPT) + " && COMP_WORDS=(" + line +
                            ") && COMP_CWORD=$((${#COMP_WORDS[@]} - 1)) && _tervox_settings; "
                            "for word in \"${COMPREPLY[@]}\"; do printf '%s\\n' \"$word\"; done"});
@@ -41,7 +41,7 @@ Words bashOffers(const std::vector<std::string>& words) {
 
 // What the zsh script's key or value helper gives for `word`.
 Words zshOffers(const std::string& helper, const std::string& word) {
-    const ToolResult result = runProgram(
+    const ToolResult result = runProcess(
         {TERVOX_ZSH, "-f", "-c", "compdef() { :; }; source " + quoted(ZSH_SCRIPT) + " && " + helper + " " + quoted(word)});
     EXPECT_EQ(result.code, 0) << word << ": " << result.err;
     const std::vector<std::string> offered = lines(result.out);
@@ -114,7 +114,7 @@ TEST_F(Completion, BashCompletesCommandsOptionsKeysAndValues) {
 
 TEST_F(Completion, ZshCompletesTheSameKeysAndValues) {
     ASSERT_STRNE(TERVOX_ZSH, "") << "zsh not found when the build was configured; run: bash scripts/install-deps tool";
-    const ToolResult syntax = runProgram({TERVOX_ZSH, "-n", ZSH_SCRIPT});
+    const ToolResult syntax = runProcess({TERVOX_ZSH, "-n", ZSH_SCRIPT});
     EXPECT_EQ(syntax.code, 0) << syntax.err;
     EXPECT_EQ(zshOffers("_tervox_settings_key_matches", ""), keysOfTheSettings());
     EXPECT_EQ(zshOffers("_tervox_settings_key_matches", "display.display[12].o"), Words{"display.display[12].offset"});
@@ -139,7 +139,7 @@ TEST_F(Completion, ZshCompletesTheSameKeysAndValues) {
     for (const Pair& pair : std::vector<Pair>{{"user.ipd 0.07 user.h", 3, "user.h", {"user.hand"}},
                                               {"user.ipd 0.07 user.hand ''", 4, "", choicesOf("user.hand")},
                                               {"user.ipd 0.07 user.hand left user.saw", 5, "user.saw", {"user.saw_tlc"}}}) {
-        const ToolResult result = runProgram(
+        const ToolResult result = runProcess(
             {TERVOX_ZSH, "-f", "-c",
              "compdef() { :; }; source " + quoted(ZSH_SCRIPT) + " && " + compadd + "words=(" + pair.words +
                  ") CURRENT=" + std::to_string(pair.current) + " PREFIX=" + quoted(pair.prefix) +

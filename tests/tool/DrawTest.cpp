@@ -129,9 +129,9 @@ protected:
         const std::string svgPath = root + "/" + name + ".svg", pngPath = root + "/" + name + ".png";
         const ToolResult drawn = onFile(fixture(name), {"draw", "-o", svgPath});
         ASSERT_EQ(drawn.code, 0) << drawn.err;
-        const ToolResult parsed = runProgram({TERVOX_XMLLINT, "--noout", svgPath});
+        const ToolResult parsed = runProcess({TERVOX_XMLLINT, "--noout", svgPath});
         ASSERT_EQ(parsed.code, 0) << parsed.err;
-        const ToolResult rendered = runProgram({TERVOX_RSVG_CONVERT, "-o", pngPath, svgPath});
+        const ToolResult rendered = runProcess({TERVOX_RSVG_CONVERT, "-o", pngPath, svgPath});
         ASSERT_EQ(rendered.code, 0) << rendered.err;
         ASSERT_TRUE(readPng(pngPath, image));
         svg = readFile(svgPath);
@@ -241,7 +241,7 @@ TEST_F(Draw, OpensInChromiumWithoutErrors) {
                                         "--user-data-dir=" + root + "/chromium-profile", "--enable-logging=stderr",
                                         "--v=0", "--dump-dom", "file://" + svgPath};
     if (::geteuid() == 0) command.insert(command.begin() + 3, "--no-sandbox");  // root has no sandbox
-    const ToolResult result = runProgram(command);
+    const ToolResult result = runProcess(command);
     ASSERT_EQ(result.code, 0) << result.err;
     EXPECT_EQ(result.out.rfind("<svg", 0), 0u) << result.out.substr(0, 2000);
     EXPECT_EQ(result.out.find("parsererror"), std::string::npos) << result.out.substr(0, 2000);
@@ -270,7 +270,7 @@ TEST_F(Draw, LeavesOutValuesThatCannotBeDrawnAndListsThem) {
     // No number in the picture's geometry is anything but a plain decimal.
     EXPECT_EQ(notPlainNumber(result.out), "");
     putFile(root + "/bad.svg", result.out);
-    const ToolResult parsed = runProgram({TERVOX_XMLLINT, "--noout", root + "/bad.svg"});
+    const ToolResult parsed = runProcess({TERVOX_XMLLINT, "--noout", root + "/bad.svg"});
     EXPECT_EQ(parsed.code, 0) << parsed.err;
 }
 
@@ -287,7 +287,7 @@ TEST_F(Draw, NamesFromTheFileCannotBreakTheXml) {
     const std::string svgPath = root + "/names.svg";
     const ToolResult result = onFile(file, {"draw", "-o", svgPath});
     ASSERT_EQ(result.code, 0) << result.err;
-    const ToolResult parsed = runProgram({TERVOX_XMLLINT, "--noout", svgPath});
+    const ToolResult parsed = runProcess({TERVOX_XMLLINT, "--noout", svgPath});
     EXPECT_EQ(parsed.code, 0) << parsed.err;
     const std::string svg = readAll(svgPath);
     EXPECT_NE(svg.find("&lt;/text&gt;&amp;&quot;]]&gt;"), std::string::npos);

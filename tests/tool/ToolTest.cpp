@@ -5,6 +5,34 @@
 namespace tervox {
 namespace test {
 
+namespace {
+
+std::vector<std::string> toolWords(const std::vector<std::string>& args) {
+    std::vector<std::string> words = {TERVOX_TOOL_PATH};
+    words.insert(words.end(), args.begin(), args.end());
+    return words;
+}
+
+}  // namespace
+
+ToolResult runTool(const std::vector<std::string>& args, const std::string& input) {
+    return runProcess(toolWords(args), input);
+}
+
+ToolResult runToolOnTerminal(const std::vector<std::string>& args) { return runOnTerminal(toolWords(args)); }
+
+ToolResult runToolOnTerminalUntil(const std::vector<std::string>& args, const std::string& ready,
+                                  const std::function<void()>& act, const std::string& done) {
+    bool acted = false, interrupted = false;
+    return runOnTerminal(toolWords(args), [&](const ProcessResult& sofar, ChildProcess& child) {
+        if (!acted && sofar.err.find(ready) != std::string::npos) {
+            acted = true;
+            act();
+        }
+        if (acted && !interrupted && sofar.out.find(done) != std::string::npos) interrupted = child.interrupt();
+    });
+}
+
 std::map<std::string, std::string> snapshot(const std::string& folder) {
     std::map<std::string, std::string> tree;
     for (const std::string& name : listFolder(folder)) {

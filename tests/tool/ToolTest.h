@@ -8,25 +8,19 @@
 #include <string>
 #include <vector>
 
+#include "ChildProcess.h"
 #include "TestUtil.h"
 
 namespace tervox {
 namespace test {
 
-struct ToolResult {
-    int code = -1;  // the exit code; -1 when the tool did not exit normally
-    std::string out;
-    std::string err;
-};
+// What a run of the tool (or of another program) did: its exit code and output.
+using ToolResult = ProcessResult;
 
 // Runs the tool with `args`, feeding `input` on its standard input.
 ToolResult runTool(const std::vector<std::string>& args, const std::string& input = "");
 
-// Runs another program (`words[0]`, found on PATH) the same way; POSIX only.
-ToolResult runProgram(std::vector<std::string> words, const std::string& input = "");
-
 // Runs the tool with its standard output on a terminal (a pseudo-terminal); POSIX only.
-// Carriage returns the terminal adds are taken out of the output.
 ToolResult runToolOnTerminal(const std::vector<std::string>& args);
 
 // The same for a command that runs until interrupted: once its standard error holds
