@@ -317,6 +317,52 @@ TEST_F(SettingsTest, ASaveAfterAFailedWalkKeepsAnUnreadableFallbackFileAside) {
     EXPECT_TRUE(Settings::isLoadableFile(allUsersFile().c_str()));
 }
 
+TEST_F(SettingsTest, LoadAtSourceReadsThatLocationOnlyAndWritesNothing) {
+    using tervox::internal::SettingsError;
+    putFile(userFile(), rootFile("version=\"user\""));
+    putFile(allUsersFile(), rootFile("version=\"all\""));
+    const std::string userBefore = readFile(userFile());
+    struct Row {
+        std::string bytes;  // of the explicit file; "-" for none
+        bool loads;
+        SettingsError::Cause cause;
+    };
+    const std::vector<Row> rows = {
+        {rootFile("version=\"mine\""), true, SettingsError::CAUSE_NONE},
+        {"-", false, SettingsError::CAUSE_MISSING},
+        {"", false, SettingsError::CAUSE_EMPTY},
+        {"<Settings>\n  <Open>\n</Settings>\n", false, SettingsError::CAUSE_MALFORMED},
+    };
+    const std::string file = root + "/explicit/Settings.xml";
+    for (const Row& row : rows) {
+        tervox::test::removeTree(root + "/explicit");
+        if (row.bytes != "-") putFile(file, row.bytes);
+        Settings settings(file.c_str());
+        settings.setVersion("kept");
+        EXPECT_EQ(settings.loadAtSource(), row.loads) << row.bytes;
+        EXPECT_EQ(settings.getLastError().getCause(), row.cause) << settings.getLastError().getMessage();
+        EXPECT_EQ(settings.getSource(), Settings::SOURCE_EXPLICIT_PATH) << row.bytes;
+        EXPECT_STREQ(settings.getVersion(), row.loads ? "mine" : "kept") << "never the user file's";
+        EXPECT_EQ(settings.isDirty(), !row.loads);
+        if (!row.loads) {
+            EXPECT_EQ(std::string(settings.getLastError().getPath()), file);
+            std::string reason;
+            EXPECT_FALSE(Settings::isLoadableFile(file.c_str(), &reason));
+            EXPECT_EQ(reason, settings.getLastError().getText()) << "the reason isLoadableFile gives";
+        }
+    }
+    EXPECT_EQ(readFile(userFile()), userBefore) << "the user file is neither read into it nor written";
+
+    // A later location is read where it is: nothing is copied to the user location.
+    tervox::test::removeTree(userDir + "/Tervox");
+    Settings allUsers(false);
+    ASSERT_TRUE(allUsers.setSource(Settings::SOURCE_ALL_USERS_PROFILE));
+    ASSERT_TRUE(allUsers.loadAtSource()) << allUsers.getLastError().getMessage();
+    EXPECT_STREQ(allUsers.getVersion(), "all");
+    EXPECT_EQ(allUsers.getSource(), Settings::SOURCE_ALL_USERS_PROFILE);
+    EXPECT_EQ(listFolder(userDir), std::vector<std::string>{}) << "nothing made at the user location";
+}
+
 TEST_F(SettingsTest, IsLoadableFileExplainsWithoutWriting) {
     putFile(root + "/bad.xml", "<Settings>\n  <Open>\n</Settings>\n");
     putFile(root + "/good.xml", rootFile(""));

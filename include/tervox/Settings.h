@@ -55,6 +55,14 @@ public:
     // document and loaded again.
     bool load() override;
 
+    // Reads the file at the current location (getFilePath(getSource())) and tries no
+    // other: as load() does when that file loads. False when it does not load, with
+    // getLastError() saying why; nothing further is read, copied or written, the root
+    // values and the dirty flag keep their values, and the document is left empty (or
+    // partly parsed) and named after that path. For a program that must read one file and
+    // write nothing (a viewer, a checker), or that looks at each location in turn.
+    bool loadAtSource();
+
     // Writes the root values into the document (creating a document with a declaration
     // when there is none) and the whole document to its file. Does not save the
     // sections. True when the file was written and the dirty flag cleared; false leaves
@@ -136,7 +144,8 @@ public:
 private:
     void initialize();
     bool generateFilePath(Source source, std::string& path);
-    bool loadXml();
+    bool loadRoot(bool walk);
+    bool loadXml(bool walk);
     bool loadXmlDocument(const char* path);
     bool copyToUserLocation(const std::string& userPath, SettingsError& verdict);
     bool loadSettings(SettingsBase::Type type);

@@ -161,8 +161,12 @@ bool Settings::generateFilePath(Source which, std::string& path) {
     return true;
 }
 
-bool Settings::load() {
-    if (!loadXml()) return false;
+bool Settings::load() { return loadRoot(true); }
+
+bool Settings::loadAtSource() { return loadRoot(false); }
+
+bool Settings::loadRoot(bool walk) {
+    if (!loadXml(walk)) return false;
     readRootValues();
     dirty = false;
     return true;
@@ -178,13 +182,15 @@ void Settings::readRootValues() {
         shared->partLoaded(SettingsDocument::ROOT, this);
 }
 
-bool Settings::loadXml() {
+// Without `walk`, only the first location is tried, and its failure is the verdict.
+bool Settings::loadXml(bool walk) {
     const int first = source;
     bool loaded = false;
     SettingsError verdict(SettingsError::CAUSE_MISSING, "", "no settings file at any location");
-    for (int index = first; index < SOURCE_COUNT; ++index) {
+    for (int index = first; index < (walk ? SOURCE_COUNT : first + 1); ++index) {
         if (!loadXmlDocument(filePaths[index].c_str())) {
-            keepFirstFailure(verdict, lastError);
+            if (walk) keepFirstFailure(verdict, lastError);
+            else verdict = lastError;
             continue;
         }
         if (index == first) {
