@@ -46,9 +46,9 @@ Problem unreadable(const Location& location, bool explicitFile) {
     return problem;
 }
 
-// The problems of every location, then those of the file a host loads.
+// The problems of every location, then those of the file a host loads (`session`).
 std::vector<Problem> findAll(const GlobalOptions& global, const std::vector<Location>& locations,
-                             const Location* host, std::unique_ptr<Session>& session) {
+                             const Location* host, Session* session) {
     std::vector<Problem> problems;
     std::string lastPath;
     for (const Location& location : locations) {
@@ -61,13 +61,7 @@ std::vector<Problem> findAll(const GlobalOptions& global, const std::vector<Loca
     }
     if (!global.file && !host)
         problems.push_back({"", 0, 0, "", "no settings file at any location; a host starts from the defaults"});
-    if (!host || (global.file && host->source != Settings::SOURCE_EXPLICIT_PATH)) return problems;
-    Failure failure;
-    session = Session::openForReading(global.file ? global.file : std::optional<std::string>(host->path), failure);
-    if (!session) {
-        problems.push_back({failure.file, 0, 0, "", failure.reason});
-        return problems;
-    }
+    if (!host || !session || (global.file && host->source != Settings::SOURCE_EXPLICIT_PATH)) return problems;
     for (const SettingsKeys::Problem& found : session->keys().findProblems())
         problems.push_back({session->path(), found.line, found.column, found.key, found.message,
                             found.severity == SettingsKeys::SEVERITY_WARNING});
@@ -129,10 +123,10 @@ void printJson(const std::vector<Problem>& problems, const Location* host, bool 
 }
 
 int runCheck(const GlobalOptions& global, const CheckOptions& options) {
-    const std::vector<Location> locations = scanLocations(global.file);
-    const Location* host = hostLocation(locations, global.file.has_value());
     std::unique_ptr<Session> session;
-    const std::vector<Problem> problems = findAll(global, locations, host, session);
+    const std::vector<Location> locations = scanLocations(global.file, &session);
+    const Location* host = hostLocation(locations, global.file.has_value());
+    const std::vector<Problem> problems = findAll(global, locations, host, session.get());
     if (options.json) printJson(problems, host, global.file.has_value());
     else printHuman(problems, host, global.file.has_value());
     return problems.empty() ? EXIT_OK : EXIT_FAILED;

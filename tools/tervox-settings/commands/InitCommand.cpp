@@ -36,26 +36,27 @@ int runInit(const GlobalOptions& global, const InitOptions& options) {
             printError(target, "the file exists; --force overwrites it");
             return EXIT_FAILED;
         }
-        const std::vector<Location> locations = scanLocations(global.file);
-        const Location* host = hostLocation(locations, global.file.has_value());
-        if (!global.file && host) {
+        const std::vector<Location> locations = global.file ? std::vector<Location>() : scanLocations(std::nullopt);
+        if (const Location* host = hostLocation(locations, false)) {
             printError(host->path, "a host loads this file; --force writes the defaults to " + target);
             return EXIT_FAILED;
         }
     }
     std::unique_ptr<Session> session = Session::createNew(target);
-    if (options.force && Settings::isLoadableFile(target.c_str())) {
+    if (options.force) {
         // A save merges its values into the file that is there. Read that file, then
         // empty the document: the saves then write just the defaults, replacing it.
         Settings& settings = session->settings();
         const Settings defaults(target.c_str());
-        if (settings.load() && settings.getSource() == Settings::SOURCE_EXPLICIT_PATH) {
+        if (settings.loadAtSource()) {
             TiXmlDocument* document = settings.getDocument();
             document->Clear();
             document->LinkEndChild(new TiXmlDeclaration("1.0", "utf-8", ""));
             settings.setVersion(defaults.getVersion());
             settings.setLogFileDirectory(defaults.getLogFileDirectory());
             settings.setCalibrationFilePath(defaults.getCalibrationFilePath());
+        } else {
+            session = Session::createNew(target);  // nothing there that loads: a new document
         }
     }
     Failure failure;

@@ -1,6 +1,5 @@
 #include "session/Session.h"
 
-#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -18,10 +17,93 @@ namespace {
 const Settings::Source WALK[] = {Settings::SOURCE_EXPLICIT_PATH, Settings::SOURCE_USER_PROFILE,
                                  Settings::SOURCE_ALL_USERS_PROFILE, Settings::SOURCE_FALLBACK};
 
+const char* const NO_FILE = "no settings file at any location (tervox-settings init makes one)";
+
 bool pathExists(const std::string& path) {
     std::error_code error;
     return std::filesystem::symlink_status(path, error).type() != std::filesystem::file_type::not_found &&
            !error;
+}
+
+// The settings of the walk that starts at `file` (or at the user location), loaded from
+// the location `source` alone; null, with the library's reason, when that file does not
+// load. Reads that file once and writes nothing.
+std::unique_ptr<Settings> loadLocation(const std::optional<std::string>& file, Settings::Source source,
+                                       std::string& reason) {
+    std::unique_ptr<Settings> settings(file ? new Settings(file->c_str()) : new Settings(false));
+    settings->setSource(source);
+    if (settings->loadAtSource()) return settings;
+    reason = settings->getLastError().getText();
+    return nullptr;
+}
+
+// The locations a host tries when no file is named, in walk order, each path once (the
+// fallback is the all-users file).
+std::vector<std::pair<std::string, Settings::Source>> hostPaths() {
+    Settings paths(false);
+    std::vector<std::pair<std::string, Settings::Source>> found;
+    for (const Settings::Source source : WALK) {
+        const char* path = source == Settings::SOURCE_EXPLICIT_PATH ? nullptr : paths.getFilePath(source);
+        if (path && (found.empty() || found.back().first != path)) found.emplace_back(path, source);
+    }
+    return found;
+}
+
+// Copies the file at `from` to the new file `to` as one version of it, read whole through
+// one descriptor. (A copy that takes the file's size by its name before opening it fails,
+// or cuts the copy, when another program puts a new version there in between.) False
+// with the reason in `why`; `unreadable` tells a file that cannot be read (which a host
+// passes over too) from a copy that cannot be written.
+bool copyWhole(const std::filesystem::path& from, const std::filesystem::path& to, std::string& why,
+               bool& unreadable) {
+    std::ifstream in(from, std::ios::binary);
+    const std::string bytes = in ? std::string{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()}
+                                 : std::string();
+    unreadable = !in.is_open() || in.bad();
+    if (unreadable) {
+        why = "cannot read it";
+        return false;
+    }
+    std::ofstream out(to, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    if (!out) {
+        why = "cannot write the copy";
+        return false;
+    }
+    return true;
+}
+
+// A new folder of the tool's own below the temporary folder; empty, with the reason in
+// `why`, when none can be made.
+std::filesystem::path makeCopyFolder(std::string& why) {
+    std::error_code error;
+    const std::filesystem::path base = std::filesystem::temp_directory_path(error);
+    std::random_device random;
+    for (unsigned int attempt = 0; attempt < 100 && !error; ++attempt) {
+        const std::filesystem::path candidate = base / ("tervox-settings-" + std::to_string(random()));
+        if (std::filesystem::create_directory(candidate, error)) return candidate;
+    }
+    why = error ? error.message() : "no folder could be made";
+    return {};
+}
+
+// Copies the file at `from` to `copy` and loads the copy: the settings, or null when the
+// file is not a regular file (a FIFO would stall the copy), cannot be read or does not
+// load, as a host's walk passes over it, and null with `why` set when the copy cannot be
+// written. The copy is the tool's own to write, whatever the file's mode.
+std::unique_ptr<Settings> loadCopy(const std::string& from, const std::filesystem::path& copy, std::string& why) {
+    std::error_code error;
+    bool unreadable = false;
+    if (!std::filesystem::is_regular_file(from, error)) return nullptr;
+    if (!copyWhole(from, copy, why, unreadable)) {
+        if (unreadable) why.clear();
+        return nullptr;
+    }
+    std::filesystem::permissions(copy, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::add, error);
+    std::string reason;
+    return loadLocation(copy.string(), Settings::SOURCE_EXPLICIT_PATH, reason);
 }
 
 }  // namespace
@@ -36,16 +118,24 @@ const char* sourceName(Settings::Source source) {
     return "?";
 }
 
-std::vector<Location> scanLocations(const std::optional<std::string>& file) {
+std::vector<Location> scanLocations(const std::optional<std::string>& file, std::unique_ptr<Session>* host) {
+    if (host) host->reset();
     Settings paths(file ? file->c_str() : "");  // computes the paths; loads nothing
     std::vector<Location> locations;
     for (const Settings::Source source : WALK) {
         Location location;
         location.source = source;
         if (const char* path = paths.getFilePath(source)) location.path = path;
-        if (!location.path.empty()) {
+        if (!location.path.empty() && !locations.empty() && locations.back().path == location.path) {
+            const Location& same = locations.back();
+            location.exists = same.exists;
+            location.loads = same.loads;
+            location.reason = same.reason;
+        } else if (!location.path.empty()) {
             location.exists = pathExists(location.path);
-            location.loads = Settings::isLoadableFile(location.path.c_str(), &location.reason);
+            std::unique_ptr<Settings> loaded = loadLocation(file, source, location.reason);
+            location.loads = loaded != nullptr;
+            if (loaded && host && !*host) *host = Session::adopt(std::move(loaded), location.path, source);
         }
         locations.push_back(location);
     }
@@ -60,35 +150,6 @@ const Location* hostLocation(const std::vector<Location>& locations, bool explic
     return nullptr;
 }
 
-namespace {
-
-// Copies the file at `from` to the new file `to` as one version of it, read whole through
-// one descriptor. (A copy that takes the file's size by its name before opening it fails,
-// or cuts the copy, when another program puts a new version there in between.) False
-// with the reason in `why`.
-bool copyWhole(const std::filesystem::path& from, const std::filesystem::path& to, std::string& why) {
-    std::ifstream in(from, std::ios::binary);
-    if (!in) {
-        why = "cannot open it: " + std::generic_category().message(errno);
-        return false;
-    }
-    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (in.bad()) {
-        why = "cannot read it";
-        return false;
-    }
-    std::ofstream out(to, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    if (!out) {
-        why = "cannot write the copy";
-        return false;
-    }
-    return true;
-}
-
-}  // namespace
-
 Session::Session() = default;
 
 Session::~Session() {
@@ -100,109 +161,85 @@ Session::~Session() {
     }
 }
 
-std::unique_ptr<Session> Session::openCopy(const std::optional<std::string>& file, Failure& failure) {
-    std::unique_ptr<Session> found = openExistingForReading(file, failure);
-    if (!found) return nullptr;
-    std::error_code error;
-    const std::filesystem::path base = std::filesystem::temp_directory_path(error);
-    std::filesystem::path folder;
-    std::random_device random;
-    for (unsigned int attempt = 0; attempt < 100 && folder.empty() && !error; ++attempt) {
-        const std::filesystem::path candidate = base / ("tervox-settings-" + std::to_string(random()));
-        if (std::filesystem::create_directory(candidate, error)) folder = candidate;
-    }
-    const std::filesystem::path copy = folder / "Settings.xml";
-    std::string why = error ? error.message() : "no folder could be made";
-    if (folder.empty() || !copyWhole(found->path(), copy, why)) {
-        failure = {found->path(), "cannot copy the file to a temporary folder to try the change: " + why};
-        if (!folder.empty()) std::filesystem::remove_all(folder, error);
-        return nullptr;
-    }
-    // The copy is the tool's own to write, whatever the file's mode.
-    std::filesystem::permissions(copy, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
-                                 std::filesystem::perm_options::add, error);
+std::unique_ptr<Session> Session::adopt(std::unique_ptr<Settings> settings, const std::string& path,
+                                        Settings::Source source) {
     std::unique_ptr<Session> session(new Session());
-    session->copyFolder_ = folder.string();
-    // Only a copy that loads is opened: a failed load would walk on to the other locations.
-    session->open(new Settings(copy.string().c_str()));
-    if (!Settings::isLoadableFile(copy.string().c_str()) || !session->settings_->load()) {
-        failure = {found->path(), "the file changed while it was being read"};
+    session->open(settings.release());
+    session->hasFile_ = true;
+    session->path_ = path;
+    session->source_ = source;
+    return session;
+}
+
+std::unique_ptr<Session> Session::openCopy(const std::optional<std::string>& file, Failure& failure) {
+    std::string why;
+    const std::filesystem::path folder = makeCopyFolder(why);
+    std::vector<std::pair<std::string, Settings::Source>> candidates = {{file ? *file : "", Settings::SOURCE_EXPLICIT_PATH}};
+    if (!file) candidates = hostPaths();
+    for (const auto& candidate : candidates) {
+        if (folder.empty()) break;
+        std::unique_ptr<Settings> loaded = loadCopy(candidate.first, folder / "Settings.xml", why);
+        if (!why.empty()) break;
+        if (!loaded) continue;  // as a host's walk passes over it
+        std::unique_ptr<Session> session = adopt(std::move(loaded), candidate.first, candidate.second);
+        session->copyFolder_ = folder.string();
+        return session;
+    }
+    std::error_code error;
+    if (!folder.empty()) std::filesystem::remove_all(folder, error);
+    if (!why.empty()) {
+        failure = {file ? *file : "", "cannot copy the file to a temporary folder to try the change: " + why};
         return nullptr;
     }
-    session->hasFile_ = true;
-    session->path_ = found->path();
-    session->source_ = found->source();
-    return session;
+    // Why not, in the library's words on the file itself.
+    if (!file) failure = {"", NO_FILE};
+    else if (openForReading(file, failure)) failure = {*file, "the file changed while it was being read"};
+    return nullptr;
 }
 
 std::unique_ptr<Session> Session::reopenCopy() {
     if (copyFolder_.empty()) return nullptr;
-    std::unique_ptr<Session> session(new Session());
-    const std::string copy = (std::filesystem::path(copyFolder_) / "Settings.xml").string();
-    session->open(new Settings(copy.c_str()));
-    if (!Settings::isLoadableFile(copy.c_str()) || !session->settings_->load()) return nullptr;
-    session->hasFile_ = true;
-    session->path_ = path_;
-    session->source_ = source_;
-    return session;
+    std::string reason;
+    std::unique_ptr<Settings> loaded =
+        loadLocation((std::filesystem::path(copyFolder_) / "Settings.xml").string(), Settings::SOURCE_EXPLICIT_PATH, reason);
+    return loaded ? adopt(std::move(loaded), path_, source_) : nullptr;
 }
 
 std::unique_ptr<Session> Session::openForReading(const std::optional<std::string>& file,
                                                  Failure& failure) {
-    std::unique_ptr<Session> session(new Session());
-    std::string path;
+    std::string reason;
     if (file) {
-        std::string reason;
-        if (!Settings::isLoadableFile(file->c_str(), &reason)) {
-            failure = {*file, reason};
-            return nullptr;
-        }
-        path = *file;
-        session->source_ = Settings::SOURCE_EXPLICIT_PATH;
-    } else {
-        const std::vector<Location> locations = scanLocations(std::nullopt);
-        const Location* found = hostLocation(locations, false);
-        if (!found) {
-            // What a host sees when there is no file: every value's default.
-            session->open(new Settings(false));
-            return session;
-        }
-        path = found->path;
-        session->source_ = found->source;
+        std::unique_ptr<Settings> loaded = loadLocation(file, Settings::SOURCE_EXPLICIT_PATH, reason);
+        if (!loaded) failure = {*file, reason};
+        return loaded ? adopt(std::move(loaded), *file, Settings::SOURCE_EXPLICIT_PATH) : nullptr;
     }
-    // A file that loads at the first location tried is read and nothing is written.
-    session->open(new Settings(path.c_str()));
-    if (!session->settings_->load() || session->settings_->getSource() != Settings::SOURCE_EXPLICIT_PATH) {
-        failure = {path, "the file changed while it was being read"};
-        return nullptr;
-    }
-    session->hasFile_ = true;
-    session->path_ = path;
+    for (const auto& location : hostPaths())
+        if (std::unique_ptr<Settings> loaded = loadLocation(std::nullopt, location.second, reason))
+            return adopt(std::move(loaded), location.first, location.second);
+    // What a host sees when there is no file: every value's default.
+    std::unique_ptr<Session> session(new Session());
+    session->open(new Settings(false));
     return session;
 }
 
 std::unique_ptr<Session> Session::openForWriting(const std::optional<std::string>& file,
                                                  Failure& failure) {
     if (file) return openForReading(file, failure);  // the named file, and only that one
-    const std::vector<Location> locations = scanLocations(std::nullopt);
-    const Location* found = hostLocation(locations, false);
-    if (!found) {
-        failure = {"", "no settings file at any location (tervox-settings init makes one)"};
+    std::unique_ptr<Settings> settings(new Settings(false));
+    if (settings->load()) {
+        const TiXmlDocument* document = settings->getDocument();
+        const Settings::Source source = settings->getSource();
+        return adopt(std::move(settings), document->ValueStr(), source);
+    }
+    // Either no file loads, or the one found further on could not be copied.
+    if (!hostLocation(scanLocations(std::nullopt), false)) {
+        failure = {"", NO_FILE};
         return nullptr;
     }
-    std::unique_ptr<Session> session(new Session());
-    session->open(new Settings(false));
-    if (!session->settings_->load()) {
-        const char* user = session->settings_->getFilePath(Settings::SOURCE_USER_PROFILE);
-        const std::string why = session->settings_->getLastError().getText();
-        failure = {user ? user : found->path,
-                   "cannot copy the settings file to the user location" + (why.empty() ? "" : ": " + why)};
-        return nullptr;
-    }
-    session->hasFile_ = true;
-    session->path_ = found->path;
-    session->source_ = found->source;
-    return session;
+    const char* user = settings->getFilePath(Settings::SOURCE_USER_PROFILE);
+    const std::string why = settings->getLastError().getText();
+    failure = {user ? user : "", "cannot copy the settings file to the user location" + (why.empty() ? "" : ": " + why)};
+    return nullptr;
 }
 
 std::unique_ptr<Session> Session::createNew(const std::string& path) {
@@ -245,7 +282,7 @@ std::unique_ptr<Session> Session::openExistingForReading(const std::optional<std
                                                          Failure& failure) {
     std::unique_ptr<Session> session = openForReading(file, failure);
     if (session && !session->hasFile()) {
-        failure = {"", "no settings file at any location (tervox-settings init makes one)"};
+        failure = {"", NO_FILE};
         session.reset();
     }
     return session;

@@ -40,9 +40,13 @@ struct Location {
 // "explicit", "user", "all_users", "fallback".
 const char* sourceName(Settings::Source source);
 
-// The four locations in walk order (the explicit one holds `file`, when given). Reads
-// only.
-std::vector<Location> scanLocations(const std::optional<std::string>& file);
+class Session;
+
+// The four locations in walk order (the explicit one holds `file`, when given), each
+// file read once (the fallback is the all-users file: it is read for both). Writes
+// nothing. With `host`, the session of the file a host would load (hostLocation's) goes
+// there, or null when none loads.
+std::vector<Location> scanLocations(const std::optional<std::string>& file, std::unique_ptr<Session>* host = nullptr);
 
 // The location a host would load: the first that loads from the walk's start (the
 // explicit path when `file` is given, else the user location); null when none does.
@@ -50,9 +54,9 @@ const Location* hostLocation(const std::vector<Location>& locations, bool explic
 
 class Session {
 public:
-    // Opens `file`, or the file a host would load, without writing anything. Without
-    // `file` and with no file at any location, the session holds the library's defaults
-    // (hasFile() false); `file` that does not load is a failure.
+    // Opens `file`, or the file a host would load, reading it once and writing nothing.
+    // Without `file` and with no file at any location, the session holds the library's
+    // defaults (hasFile() false); `file` that does not load is a failure.
     static std::unique_ptr<Session> openForReading(const std::optional<std::string>& file,
                                                    Failure& failure);
 
@@ -61,14 +65,16 @@ public:
     static std::unique_ptr<Session> openExistingForReading(const std::optional<std::string>& file,
                                                            Failure& failure);
 
-    // Opens `file`, or lets the library walk the locations as a host does. A failure when
-    // no file loads: there is nothing to change yet (init makes one).
+    // Opens `file`, or lets the library walk the locations as a host does (which may copy
+    // the file to the user location). A failure when no file loads: there is nothing to
+    // change yet (init makes one).
     static std::unique_ptr<Session> openForWriting(const std::optional<std::string>& file,
                                                    Failure& failure);
 
     // A copy of the file openExistingForReading finds, in a temporary folder of its own
     // that goes with the session: changes to it may be saved and read back, to see what
     // the file would hold, while the file itself stays as it is. path() is the file's.
+    // Each file is read once, for its copy; the copy that loads is the one opened.
     static std::unique_ptr<Session> openCopy(const std::optional<std::string>& file, Failure& failure);
 
     // The settings as a new session reads them from the saved copy (openCopy's), or null.
@@ -98,8 +104,13 @@ public:
     TiXmlDocument* document() { return hasFile_ ? settings_->getDocument() : nullptr; }
 
 private:
+    friend std::vector<Location> scanLocations(const std::optional<std::string>&, std::unique_ptr<Session>*);
+
     Session();
 
+    // A session of the settings loaded from `path` (the file the values come from).
+    static std::unique_ptr<Session> adopt(std::unique_ptr<Settings> settings, const std::string& path,
+                                          Settings::Source source);
     void open(Settings* settings);
 
     std::unique_ptr<Settings> settings_;
