@@ -116,21 +116,24 @@ int main(int argc, char** argv) {
     std::string file;
     CLI::Option* fileOption = app.add_option("--file", file, "Use this settings file, no other")->type_name("PATH");
 
-    // Every command is listed; only the one that runs gets its options and help (all of
-    // them for the manual page and the completion scripts).
-    const std::vector<tool::Command>& table = tool::commandTable();
+    // The command named on the line is the only one set up, with its options and help:
+    // the start of the tool does not pay for the others. Without one (the help, a usage
+    // error, the manual page and the completion scripts) every command is.
     const bool all = printsMadeFile(argc, argv);
     const std::string word = all ? "" : commandWord(argc, argv);
+    const tool::Command* named = nullptr;
+    for (const tool::Command& command : tool::commandTable())
+        if (word == command.name) named = &command;
+    if (!word.empty() && !named) return unknownCommand(word);
     tool::GlobalOptions global;
     std::vector<std::pair<CLI::App*, tool::Run>> commands;
-    for (const tool::Command& command : table) {
+    for (const tool::Command& command : tool::commandTable()) {
+        if (named && named != &command) continue;
         CLI::App* sub = app.add_subcommand(command.name, command.summary);
-        if (!all && word != command.name) continue;
         commands.emplace_back(sub, command.define(*sub, global));
         sub->footer(sub->get_footer() + COMMAND_FOOTER);
     }
     if (all) return printMadeFile(app, argc, argv);
-    if (!word.empty() && commands.empty()) return unknownCommand(word);
 
     int code = tool::EXIT_USAGE;
     if (!parse(app, argc, argv, code)) return code;
