@@ -1,5 +1,6 @@
 #include "keys/FilePath.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include <tinyxml.h>
@@ -10,35 +11,31 @@ namespace keys {
 
 namespace {
 
-std::vector<std::string> split(const std::string& text, char separator) {
-    std::vector<std::string> parts;
-    std::string part;
-    for (const char c : text) {
-        if (c == separator) {
-            parts.push_back(part);
-            part.clear();
-        } else {
-            part += c;
-        }
+// The parts of text[from, to) between `separator`s, appended to `parts`.
+void split(const std::string& text, std::size_t from, std::size_t to, char separator, std::vector<std::string>& parts) {
+    for (;;) {
+        const std::size_t end = std::min(text.find(separator, from), to);
+        parts.emplace_back(text, from, end - from);
+        if (end == to) return;
+        from = end + 1;
     }
-    parts.push_back(part);
-    return parts;
 }
 
-PathStep parseStep(const std::string& text) {
+// One step, text[from, to): "Name", "Name[N]", "Name[attr=A|B]" or "Name[attr~A]".
+PathStep parseStep(const std::string& text, std::size_t from, std::size_t to) {
     PathStep step;
-    const std::size_t open = text.find('[');
-    step.name = text.substr(0, open);
-    if (open == std::string::npos) return step;
-    const std::string inside = text.substr(open + 1, text.size() - open - 2);
-    if (inside == "N") {
+    const std::size_t open = std::min(text.find('[', from), to);
+    step.name.assign(text, from, open - from);
+    if (open == to) return step;
+    const std::size_t inside = open + 1, close = to - 1;  // the step ends with ']'
+    if (text.compare(inside, close - inside, "N") == 0) {
         step.pick = PathStep::Pick::NTH;
         return step;
     }
-    const std::size_t sign = inside.find_first_of("=~");
-    step.attribute = inside.substr(0, sign);
-    step.values = split(inside.substr(sign + 1), '|');
-    step.pick = inside[sign] == '~' ? PathStep::Pick::OVERRIDE : PathStep::Pick::SLOT;
+    const std::size_t sign = text.find_first_of("=~", inside);
+    step.attribute.assign(text, inside, sign - inside);
+    split(text, sign + 1, close, '|', step.values);
+    step.pick = text[sign] == '~' ? PathStep::Pick::OVERRIDE : PathStep::Pick::SLOT;
     return step;
 }
 
@@ -52,8 +49,13 @@ bool attributeIs(const TiXmlElement* element, const std::string& name, const std
 FilePath parseFilePath(const std::string& text) {
     FilePath path;
     if (text.empty()) return path;
-    for (const std::string& step : split(text, '/')) path.steps.push_back(parseStep(step));
-    return path;
+    path.steps.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '/')) + 1);
+    for (std::size_t from = 0;;) {
+        const std::size_t end = std::min(text.find('/', from), text.size());
+        path.steps.push_back(parseStep(text, from, end));
+        if (end == text.size()) return path;
+        from = end + 1;
+    }
 }
 
 std::string readablePath(const std::string& text) {

@@ -1,7 +1,6 @@
 #include "keys/KeyTable.h"
 
 #include <cmath>
-#include <sstream>
 
 namespace tervox {
 namespace internal {
@@ -18,11 +17,14 @@ KeyDefinition makeDefinition(const std::string& key, ValueType type, unsigned in
     return definition;
 }
 
+// The blank-separated words of `text`.
 std::vector<std::string> words(const std::string& text) {
     std::vector<std::string> out;
-    std::istringstream in(text);
-    std::string word;
-    while (in >> word) out.push_back(word);
+    for (std::size_t from = text.find_first_not_of(' '); from != std::string::npos;) {
+        const std::size_t end = text.find(' ', from);
+        out.emplace_back(text, from, end == std::string::npos ? std::string::npos : end - from);
+        from = end == std::string::npos ? end : text.find_first_not_of(' ', end);
+    }
     return out;
 }
 
@@ -206,8 +208,10 @@ Table buildTable() {
 }  // namespace
 
 const Table& table() {
-    static const Table built = buildTable();
-    return built;
+    // Built once and kept for the life of the process: a program that exits does not
+    // pay for taking it apart.
+    static const Table* const built = new Table(buildTable());
+    return *built;
 }
 
 }  // namespace keys
