@@ -130,7 +130,8 @@ int main(int argc, char** argv) {
     for (const tool::Command& command : tool::commandTable()) {
         if (named && named != &command) continue;
         CLI::App* sub = app.add_subcommand(command.name, command.summary);
-        commands.emplace_back(sub, command.define(*sub, global));
+        tool::Arguments arguments(*sub);
+        commands.emplace_back(sub, command.define(arguments, global));
         sub->footer(sub->get_footer() + COMMAND_FOOTER);
     }
     if (all) return printMadeFile(app, argc, argv);

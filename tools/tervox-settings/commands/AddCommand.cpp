@@ -27,11 +27,11 @@ int runAdd(const GlobalOptions& global, const AddOptions& options) {
 
 }  // namespace
 
-Run defineAdd(CLI::App& command, const GlobalOptions& global) {
+Run defineAdd(Arguments& arguments, const GlobalOptions& global) {
     auto options = std::make_shared<AddOptions>();
-    command.footer(wrapped("Appends a new record to LIST, its key field set to KEY and every other field at its default, saves, and prints the new record's key. The key field is the display's id (add display.display 3), the device's name (add tracker.device \"Room tracker\") or the target's type (add tracker.device[0].target HEAD). A display id already in use is refused. The plug-in slots are fixed, and the accepted identities are never written."));
-    command.add_option("LIST", options->list, "The list, e.g. display.display")->required();
-    command.add_option("KEY", options->key, "The new record's key (its id, name or type)");
+    arguments.about("Appends a new record to LIST, its key field set to KEY and every other field at its default, saves, and prints the new record's key. The key field is the display's id (add display.display 3), the device's name (add tracker.device \"Room tracker\") or the target's type (add tracker.device[0].target HEAD). A display id already in use is refused. The plug-in slots are fixed, and the accepted identities are never written.");
+    arguments.required("LIST", options->list, "The list, e.g. display.display");
+    arguments.optional("KEY", options->key, "The new record's key (its id, name or type)");
     return [&global, options] { return runAdd(global, *options); };
 }
 

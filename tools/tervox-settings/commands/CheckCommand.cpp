@@ -134,10 +134,10 @@ int runCheck(const GlobalOptions& global, const CheckOptions& options) {
 
 }  // namespace
 
-Run defineCheck(CLI::App& command, const GlobalOptions& global) {
+Run defineCheck(Arguments& arguments, const GlobalOptions& global) {
     auto options = std::make_shared<CheckOptions>();
-    command.footer(wrapped("Reports what a person should know about the settings file: files that do not load (with the reason, and the line and column of a parse error), a root element other than Settings or a second one, elements and attributes no section reads (with the name probably meant), texts the library reads differently from what they say, values outside the allowed range and - as warnings - outside the plausible range, repeated display ids and device names, plug-ins and default targets the library ignores or drops, display identities that can never match, and characters XML 1.0 forbids or bytes that are not UTF-8 in a file whose encoding is UTF-8 (other XML readers refuse such a file). Exit code 0 when clean, 1 with problems (warnings included). Writes nothing."));
-    command.add_flag("--json", options->json, "Print the problems as one JSON document");
+    arguments.about("Reports what a person should know about the settings file: files that do not load (with the reason, and the line and column of a parse error), a root element other than Settings or a second one, elements and attributes no section reads (with the name probably meant), texts the library reads differently from what they say, values outside the allowed range and - as warnings - outside the plausible range, repeated display ids and device names, plug-ins and default targets the library ignores or drops, display identities that can never match, and characters XML 1.0 forbids or bytes that are not UTF-8 in a file whose encoding is UTF-8 (other XML readers refuse such a file). Exit code 0 when clean, 1 with problems (warnings included). Writes nothing.");
+    arguments.flag("--json", options->json, "Print the problems as one JSON document");
     return [&global, options] { return runCheck(global, *options); };
 }
 

@@ -1,8 +1,8 @@
 // The commands of the tool, in one table (CommandTable.cpp). Each command is one file of
-// this folder with one function that defines it: given the subcommand the table made
-// (its name and summary), it adds the command's arguments, options and help, and returns
-// how to run the command once the line is parsed. The tool defines only the command it
-// runs (every command for the manual page and the completion scripts).
+// this folder with one function that defines it: it says what the command takes
+// (Arguments) and returns how to run the command once the line is parsed. The tool
+// defines only the command it runs (every command for the help, the manual page and the
+// completion scripts).
 #ifndef TERVOX_TOOL_COMMAND_H
 #define TERVOX_TOOL_COMMAND_H
 
@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include <CLI/CLI.hpp>
+#include "commands/Arguments.h"
 
 namespace tool {
 
@@ -26,27 +26,27 @@ using Run = std::function<int()>;
 struct Command {
     const char* name;
     const char* summary;  // one line, for the list of commands
-    Run (*define)(CLI::App& command, const GlobalOptions& global);
+    Run (*define)(Arguments& arguments, const GlobalOptions& global);
 };
 
 // Every command, in the order the help lists them.
 const std::vector<Command>& commandTable();
 
-Run defineWhere(CLI::App& command, const GlobalOptions& global);
-Run defineShow(CLI::App& command, const GlobalOptions& global);
-Run defineGet(CLI::App& command, const GlobalOptions& global);
-Run defineSet(CLI::App& command, const GlobalOptions& global);
-Run defineReset(CLI::App& command, const GlobalOptions& global);
-Run defineAdd(CLI::App& command, const GlobalOptions& global);
-Run defineRemove(CLI::App& command, const GlobalOptions& global);
-Run defineDescribe(CLI::App& command, const GlobalOptions& global);
-Run defineKeys(CLI::App& command, const GlobalOptions& global);
-Run defineImport(CLI::App& command, const GlobalOptions& global);
-Run defineCheck(CLI::App& command, const GlobalOptions& global);
-Run defineInit(CLI::App& command, const GlobalOptions& global);
-Run defineDraw(CLI::App& command, const GlobalOptions& global);
-Run defineDiff(CLI::App& command, const GlobalOptions& global);
-Run defineWatch(CLI::App& command, const GlobalOptions& global);
+Run defineWhere(Arguments& arguments, const GlobalOptions& global);
+Run defineShow(Arguments& arguments, const GlobalOptions& global);
+Run defineGet(Arguments& arguments, const GlobalOptions& global);
+Run defineSet(Arguments& arguments, const GlobalOptions& global);
+Run defineReset(Arguments& arguments, const GlobalOptions& global);
+Run defineAdd(Arguments& arguments, const GlobalOptions& global);
+Run defineRemove(Arguments& arguments, const GlobalOptions& global);
+Run defineDescribe(Arguments& arguments, const GlobalOptions& global);
+Run defineKeys(Arguments& arguments, const GlobalOptions& global);
+Run defineImport(Arguments& arguments, const GlobalOptions& global);
+Run defineCheck(Arguments& arguments, const GlobalOptions& global);
+Run defineInit(Arguments& arguments, const GlobalOptions& global);
+Run defineDraw(Arguments& arguments, const GlobalOptions& global);
+Run defineDiff(Arguments& arguments, const GlobalOptions& global);
+Run defineWatch(Arguments& arguments, const GlobalOptions& global);
 
 }  // namespace tool
 

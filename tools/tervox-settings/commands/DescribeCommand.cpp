@@ -124,11 +124,11 @@ int runDescribe(const GlobalOptions& global, const DescribeOptions& options) {
 
 }  // namespace
 
-Run defineDescribe(CLI::App& command, const GlobalOptions& global) {
+Run defineDescribe(Arguments& arguments, const GlobalOptions& global) {
     auto options = std::make_shared<DescribeOptions>();
-    command.footer(wrapped("Prints what KEY holds: its type, unit, default, the values set takes, the plausible range, a description, and where the file holds it. KEY is any key show prints, a pattern with [N] for an index (display.display[N].offset), a list (tracker.device) or a group (user). Writes nothing."));
-    command.add_option("KEY", options->key, "The key, e.g. user.ipd")->required();
-    command.add_flag("--json", options->json, "Print the description as JSON");
+    arguments.about("Prints what KEY holds: its type, unit, default, the values set takes, the plausible range, a description, and where the file holds it. KEY is any key show prints, a pattern with [N] for an index (display.display[N].offset), a list (tracker.device) or a group (user). Writes nothing.");
+    arguments.required("KEY", options->key, "The key, e.g. user.ipd");
+    arguments.flag("--json", options->json, "Print the description as JSON");
     return [&global, options] { return runDescribe(global, *options); };
 }
 

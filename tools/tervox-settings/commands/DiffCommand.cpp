@@ -106,19 +106,19 @@ int runDiff(const GlobalOptions& global, const DiffOptions& options) {
 
 }  // namespace
 
-Run defineDiff(CLI::App& command, const GlobalOptions& global) {
+Run defineDiff(Arguments& arguments, const GlobalOptions& global) {
     auto options = std::make_shared<DiffOptions>();
-    command.footer(wrapped(
+    arguments.about(
         "Compares the settings of two files key by key, as the library reads them (a value the file lacks counts "
         "as its default): each changed value as `key: old -> new`, each record that only one file has with its "
         "values (- for A, + for B), and lists whose records come in another order. Records are matched by their "
         "record key, not by their place: a display by its id (display.display[id=2]), a tracker device by its "
         "name, a device's target by its type; the two plug-in slots of a device by their place. Prints nothing "
         "when the settings are the same. Exit code 0 when the same, 1 when they differ, 2 for an error (a file "
-        "that does not load), as diff(1). Writes nothing."));
-    command.add_option("A", options->a, "The first settings file")->required()->type_name("FILE");
-    command.add_option("B", options->b, "The second settings file")->required()->type_name("FILE");
-    command.add_flag("--json", options->json, "Print the differences as one JSON document");
+        "that does not load), as diff(1). Writes nothing.");
+    arguments.required("A", options->a, "The first settings file", "FILE");
+    arguments.required("B", options->b, "The second settings file", "FILE");
+    arguments.flag("--json", options->json, "Print the differences as one JSON document");
     return [&global, options] { return runDiff(global, *options); };
 }
 

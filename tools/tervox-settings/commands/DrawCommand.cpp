@@ -62,18 +62,17 @@ int runDraw(const GlobalOptions& global, const DrawOptions& options) {
 
 }  // namespace
 
-Run defineDraw(CLI::App& command, const GlobalOptions& global) {
+Run defineDraw(Arguments& arguments, const GlobalOptions& global) {
     auto options = std::make_shared<DrawOptions>();
-    command.footer(wrapped(
+    arguments.about(
         "Writes one self-contained SVG picture of the set-up: a top, a front and a side view of the room with each "
         "display as its rectangle (the primary display marked), each tracker device and target at its position "
         "with its axes, their names, a scale in metres and a legend. The file gives no units: lengths are drawn as "
         "metres and angles as degrees. The room's x axis points to the right, y up and z toward the person in "
         "front of the displays; a display's angle x tilts it about x, then its angle y turns it about y. Values "
         "that are not numbers, infinite or beyond 1000 are left out and listed on the picture. Writes nothing "
-        "but the picture."));
-    command.add_option("-o,--output", options->output, "Write the picture to this file (else to stdout)")
-        ->type_name("FILE");
+        "but the picture.");
+    arguments.option("-o,--output", options->output, "Write the picture to this file (else to stdout)", "FILE");
     return [&global, options] { return runDraw(global, *options); };
 }
 

@@ -60,12 +60,12 @@ int runGet(const GlobalOptions& global, const GetOptions& options) {
 
 }  // namespace
 
-Run defineGet(CLI::App& command, const GlobalOptions& global) {
+Run defineGet(Arguments& arguments, const GlobalOptions& global) {
     auto options = std::make_shared<GetOptions>();
-    command.footer(wrapped("Prints one value bare (texts without quotes), for scripts. KEY is any key that `show` prints, e.g. user.ipd or display.display[0].name; a group (user.buttonmap, tracker.device[0]) prints each of its values as show does. --show-origin says first whether the file holds the value (file:PATH) or the library reads its default (default). Exit code 1 when there is no value under KEY. Writes nothing."));
-    command.add_option("KEY", options->key, "The key of the value")->required();
-    command.add_flag("--json", options->json, "Print the value as JSON");
-    command.add_flag("--show-origin", options->showOrigin, "Say where the value comes from (file or default)");
+    arguments.about("Prints one value bare (texts without quotes), for scripts. KEY is any key that `show` prints, e.g. user.ipd or display.display[0].name; a group (user.buttonmap, tracker.device[0]) prints each of its values as show does. --show-origin says first whether the file holds the value (file:PATH) or the library reads its default (default). Exit code 1 when there is no value under KEY. Writes nothing.");
+    arguments.required("KEY", options->key, "The key of the value");
+    arguments.flag("--json", options->json, "Print the value as JSON");
+    arguments.flag("--show-origin", options->showOrigin, "Say where the value comes from (file or default)");
     return [&global, options] { return runGet(global, *options); };
 }
 

@@ -70,12 +70,12 @@ int runImport(const GlobalOptions& global, const ImportOptions& options) {
 
 }  // namespace
 
-Run defineImport(CLI::App& command, const GlobalOptions& global) {
+Run defineImport(Arguments& arguments, const GlobalOptions& global) {
     auto options = std::make_shared<ImportOptions>();
-    command.footer(wrapped("Applies a JSON document of the form `show --json` prints and saves what changed. A partial document changes only what it names: the records of a list are matched with the file's by their key (a display's id, a device's name, a target's type, a plug-in's platform) and the others stay; a record that matches none is added. With --replace, what the document leaves out goes back to its default and the records it leaves out are removed. An unknown key, a value of the wrong type and a value the library refuses (and, without --force, one outside the plausible range) are errors, each named by its JSON path, and nothing is written. Importing exactly what show --json printed changes nothing."));
-    command.add_option("FILE", options->input, "The JSON file, or - for standard input")->required();
-    command.add_flag("--replace", options->replace, "What the document leaves out is reset or removed");
-    command.add_flag("--force", options->force, "Store values outside the plausible range");
+    arguments.about("Applies a JSON document of the form `show --json` prints and saves what changed. A partial document changes only what it names: the records of a list are matched with the file's by their key (a display's id, a device's name, a target's type, a plug-in's platform) and the others stay; a record that matches none is added. With --replace, what the document leaves out goes back to its default and the records it leaves out are removed. An unknown key, a value of the wrong type and a value the library refuses (and, without --force, one outside the plausible range) are errors, each named by its JSON path, and nothing is written. Importing exactly what show --json printed changes nothing.");
+    arguments.required("FILE", options->input, "The JSON file, or - for standard input");
+    arguments.flag("--replace", options->replace, "What the document leaves out is reset or removed");
+    arguments.flag("--force", options->force, "Store values outside the plausible range");
     return [&global, options] { return runImport(global, *options); };
 }
 

@@ -70,10 +70,10 @@ int runInit(const GlobalOptions& global, const InitOptions& options) {
 
 }  // namespace
 
-Run defineInit(CLI::App& command, const GlobalOptions& global) {
+Run defineInit(Arguments& arguments, const GlobalOptions& global) {
     auto options = std::make_shared<InitOptions>();
-    command.footer(wrapped("Writes a new settings file holding the defaults of every section, at --file or at the user location. Refuses to overwrite a file, or to hide the file a host loads, without --force."));
-    command.add_flag("--force", options->force, "Overwrite an existing file");
+    arguments.about("Writes a new settings file holding the defaults of every section, at --file or at the user location. Refuses to overwrite a file, or to hide the file a host loads, without --force.");
+    arguments.flag("--force", options->force, "Overwrite an existing file");
     return [&global, options] { return runInit(global, *options); };
 }
 

@@ -57,11 +57,11 @@ int runKeys(const KeysOptions& options) {
 
 }  // namespace
 
-Run defineKeys(CLI::App& command, const GlobalOptions&) {
+Run defineKeys(Arguments& arguments, const GlobalOptions&) {
     auto options = std::make_shared<KeysOptions>();
-    command.footer(wrapped("Lists every key the settings have - the root values, the sections' values and every field of the list records, [N] standing for a record's index - with its type, unit and the values set takes. PREFIX limits it to a section, group, list or record (user, user.buttonmap, tracker.device[0].target). Writes nothing."));
-    command.add_option("PREFIX", options->prefix, "Only the keys below this one, e.g. user");
-    command.add_flag("--json", options->json, "Print the keys as JSON");
+    arguments.about("Lists every key the settings have - the root values, the sections' values and every field of the list records, [N] standing for a record's index - with its type, unit and the values set takes. PREFIX limits it to a section, group, list or record (user, user.buttonmap, tracker.device[0].target). Writes nothing.");
+    arguments.optional("PREFIX", options->prefix, "Only the keys below this one, e.g. user");
+    arguments.flag("--json", options->json, "Print the keys as JSON");
     return [options] { return runKeys(*options); };
 }
 

@@ -15,10 +15,10 @@ int runRemove(const GlobalOptions& global, const std::string& record) {
 
 }  // namespace
 
-Run defineRemove(CLI::App& command, const GlobalOptions& global) {
+Run defineRemove(Arguments& arguments, const GlobalOptions& global) {
     auto record = std::make_shared<std::string>();
-    command.footer(wrapped("Removes one record (remove display.display[1]) and saves; the records after it move up one place."));
-    command.add_option("RECORD", *record, "The record, e.g. display.display[1]")->required();
+    arguments.about("Removes one record (remove display.display[1]) and saves; the records after it move up one place.");
+    arguments.required("RECORD", *record, "The record, e.g. display.display[1]");
     return [&global, record] { return runRemove(global, *record); };
 }
 

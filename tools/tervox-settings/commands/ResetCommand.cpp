@@ -15,10 +15,10 @@ int runReset(const GlobalOptions& global, const std::string& key) {
 
 }  // namespace
 
-Run defineReset(CLI::App& command, const GlobalOptions& global) {
+Run defineReset(Arguments& arguments, const GlobalOptions& global) {
     auto key = std::make_shared<std::string>();
-    command.footer(wrapped("Puts the default back (`describe KEY` shows it) and saves. KEY is a value (user.ipd), a group or a section (user.buttonmap, calibration: every value in it; lists in it are emptied), a list (display.display: emptied) or a record (tracker.device[0]: every field but its name). The accepted display identities are never written by the library and are left alone."));
-    command.add_option("KEY", *key, "The key, group or section")->required();
+    arguments.about("Puts the default back (`describe KEY` shows it) and saves. KEY is a value (user.ipd), a group or a section (user.buttonmap, calibration: every value in it; lists in it are emptied), a list (display.display: emptied) or a record (tracker.device[0]: every field but its name). The accepted display identities are never written by the library and are left alone.");
+    arguments.required("KEY", *key, "The key, group or section");
     return [&global, key] { return runReset(global, *key); };
 }
 

@@ -27,13 +27,13 @@ int runSet(const GlobalOptions& global, SetOptions options) {
 
 }  // namespace
 
-Run defineSet(CLI::App& command, const GlobalOptions& global) {
+Run defineSet(Arguments& arguments, const GlobalOptions& global) {
     auto options = std::make_shared<SetOptions>();
-    command.footer(wrapped("Changes a value through the library's setter and saves its section (several KEY VALUE pairs are set together and saved once); a field of a list record changes in place (display.display[1].offset \"(0.6, 0, -0.1)\"), every other value kept. VALUE is in the form show prints. Refused, with the reason and nothing written: a value of another type, one outside the allowed values (`describe KEY` lists them), a number the file's six-decimal form would read back as another, a text with a character XML 1.0 forbids or bytes that are not UTF-8 in a file whose encoding is UTF-8, and - unless --force - a value outside the plausible range. Without --file the file is the one a host loads, and the change is saved where a host saves it. A change the file would not hold as it was made is refused too (a default target is saved only with both its names: set tracker.default.head.name Glasses tracker.default.head.device_name Camera). A value that begins with a dash follows --: set user.audio.output_device -- -x. A key the tool does not know is a usage error (exit code 2)."));
-    command.add_option("KEY", options->key, "The key, e.g. user.hand")->required();
-    command.add_option("VALUE", options->value, "The new value, e.g. left")->required();
-    command.add_option("MORE", options->more, "Further KEY VALUE pairs, set together");
-    command.add_flag("--force", options->force, "Store a value outside the plausible range");
+    arguments.about("Changes a value through the library's setter and saves its section (several KEY VALUE pairs are set together and saved once); a field of a list record changes in place (display.display[1].offset \"(0.6, 0, -0.1)\"), every other value kept. VALUE is in the form show prints. Refused, with the reason and nothing written: a value of another type, one outside the allowed values (`describe KEY` lists them), a number the file's six-decimal form would read back as another, a text with a character XML 1.0 forbids or bytes that are not UTF-8 in a file whose encoding is UTF-8, and - unless --force - a value outside the plausible range. Without --file the file is the one a host loads, and the change is saved where a host saves it. A change the file would not hold as it was made is refused too (a default target is saved only with both its names: set tracker.default.head.name Glasses tracker.default.head.device_name Camera). A value that begins with a dash follows --: set user.audio.output_device -- -x. A key the tool does not know is a usage error (exit code 2).");
+    arguments.required("KEY", options->key, "The key, e.g. user.hand");
+    arguments.required("VALUE", options->value, "The new value, e.g. left");
+    arguments.rest("MORE", options->more, "Further KEY VALUE pairs, set together");
+    arguments.flag("--force", options->force, "Store a value outside the plausible range");
     return [&global, options] { return runSet(global, *options); };
 }
 

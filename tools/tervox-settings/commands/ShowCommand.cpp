@@ -41,11 +41,11 @@ int runShow(const GlobalOptions& global, const ShowOptions& options) {
 
 }  // namespace
 
-Run defineShow(CLI::App& command, const GlobalOptions& global) {
+Run defineShow(Arguments& arguments, const GlobalOptions& global) {
     auto options = std::make_shared<ShowOptions>();
-    command.footer(wrapped("Prints the root values and the five sections as the library reads them, every record of every list included: one `key = value` line each, texts in quotes, grouped by section. PREFIX limits it to a section, a group, a list or a record (user, user.buttonmap, display.display, tracker.device[0]). Every key it prints is taken by get, set, reset and describe. With --json, one JSON document whose nesting follows the keys: the form import reads. Writes nothing."));
-    command.add_option("PREFIX", options->prefix, "Only the values below this key");
-    command.add_flag("--json", options->json, "Print one JSON document (the form import reads)");
+    arguments.about("Prints the root values and the five sections as the library reads them, every record of every list included: one `key = value` line each, texts in quotes, grouped by section. PREFIX limits it to a section, a group, a list or a record (user, user.buttonmap, display.display, tracker.device[0]). Every key it prints is taken by get, set, reset and describe. With --json, one JSON document whose nesting follows the keys: the form import reads. Writes nothing.");
+    arguments.optional("PREFIX", options->prefix, "Only the values below this key");
+    arguments.flag("--json", options->json, "Print one JSON document (the form import reads)");
     return [&global, options] { return runShow(global, *options); };
 }
 

@@ -119,9 +119,9 @@ int runWatch(const GlobalOptions& global, const WatchOptions& options) {
 
 }  // namespace
 
-Run defineWatch(CLI::App& command, const GlobalOptions& global) {
+Run defineWatch(Arguments& arguments, const GlobalOptions& global) {
     auto options = std::make_shared<WatchOptions>();
-    command.footer(wrapped(
+    arguments.about(
         "Watches the settings file (--file, or the one a host loads) and prints every change another program "
         "(or a person) makes to it, one line per changed key as `key: old -> new`, at once, until interrupted "
         "(Ctrl-C). Records are named by their record key, as `diff` names them; a record that came or went "
@@ -129,8 +129,8 @@ Run defineWatch(CLI::App& command, const GlobalOptions& global) {
         "changed key and line: {\"key\": ..., \"old\": ..., \"new\": ...}, null for a value that was not there. "
         "A file that is removed or does not load is said on stderr; its next state that loads is told against "
         "the settings last read. Exit code 0 when interrupted, 1 when there is nothing to watch. Writes "
-        "nothing."));
-    command.add_flag("--json", options->json, "Print each change as a JSON object on a line");
+        "nothing.");
+    arguments.flag("--json", options->json, "Print each change as a JSON object on a line");
     return [&global, options] { return runWatch(global, *options); };
 }
 

@@ -62,10 +62,10 @@ int runWhere(const GlobalOptions& global, bool json) {
 
 }  // namespace
 
-Run defineWhere(CLI::App& command, const GlobalOptions& global) {
-    command.footer(wrapped("Lists the four locations of the settings file in the order a host tries them (the --file path first), whether a file exists and loads at each, and which one a host loads (marked *). Writes nothing."));
+Run defineWhere(Arguments& arguments, const GlobalOptions& global) {
+    arguments.about("Lists the four locations of the settings file in the order a host tries them (the --file path first), whether a file exists and loads at each, and which one a host loads (marked *). Writes nothing.");
     auto json = std::make_shared<bool>(false);
-    command.add_flag("--json", *json, "Print the locations as JSON");
+    arguments.flag("--json", *json, "Print the locations as JSON");
     return [&global, json] { return runWhere(global, *json); };
 }
 

@@ -1,0 +1,30 @@
+#include "commands/Arguments.h"
+
+#include <CLI/CLI.hpp>
+
+#include "output/Report.h"
+
+namespace tool {
+
+void Arguments::required(const char* name, std::string& value, const char* help, const char* type) {
+    CLI::Option* option = command_.add_option(name, value, help)->required();
+    if (type) option->type_name(type);
+}
+
+void Arguments::optional(const char* name, std::string& value, const char* help) {
+    command_.add_option(name, value, help);
+}
+
+void Arguments::rest(const char* name, std::vector<std::string>& values, const char* help) {
+    command_.add_option(name, values, help);
+}
+
+void Arguments::flag(const char* names, bool& value, const char* help) { command_.add_flag(names, value, help); }
+
+void Arguments::option(const char* names, std::string& value, const char* help, const char* type) {
+    command_.add_option(names, value, help)->type_name(type);
+}
+
+void Arguments::about(const std::string& text) { command_.footer(wrapped(text)); }
+
+}  // namespace tool
