@@ -102,6 +102,23 @@ bool parse(CLI::App& app, int argc, char** argv, int& code) {
     }
 }
 
+// The commands set up on `app`, each with how to run it: the command named on the line
+// alone, with its options and help, so that the start of the tool does not pay for the
+// others; every command when none is named (the help, a usage error, the manual page and
+// the completion scripts).
+using Commands = std::vector<std::pair<CLI::App*, tool::Run>>;
+Commands setUpCommands(CLI::App& app, const tool::Command* named, const tool::GlobalOptions& global) {
+    Commands commands;
+    for (const tool::Command& command : tool::commandTable()) {
+        if (named && named != &command) continue;
+        CLI::App* sub = app.add_subcommand(command.name, command.summary);
+        tool::Arguments arguments(*sub);
+        commands.emplace_back(sub, command.define(arguments, global));
+        sub->footer(sub->get_footer() + COMMAND_FOOTER);
+    }
+    return commands;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -116,9 +133,6 @@ int main(int argc, char** argv) {
     std::string file;
     CLI::Option* fileOption = app.add_option("--file", file, "Use this settings file, no other")->type_name("PATH");
 
-    // The command named on the line is the only one set up, with its options and help:
-    // the start of the tool does not pay for the others. Without one (the help, a usage
-    // error, the manual page and the completion scripts) every command is.
     const bool all = printsMadeFile(argc, argv);
     const std::string word = all ? "" : commandWord(argc, argv);
     const tool::Command* named = nullptr;
@@ -126,14 +140,7 @@ int main(int argc, char** argv) {
         if (word == command.name) named = &command;
     if (!word.empty() && !named) return unknownCommand(word);
     tool::GlobalOptions global;
-    std::vector<std::pair<CLI::App*, tool::Run>> commands;
-    for (const tool::Command& command : tool::commandTable()) {
-        if (named && named != &command) continue;
-        CLI::App* sub = app.add_subcommand(command.name, command.summary);
-        tool::Arguments arguments(*sub);
-        commands.emplace_back(sub, command.define(arguments, global));
-        sub->footer(sub->get_footer() + COMMAND_FOOTER);
-    }
+    const Commands commands = setUpCommands(app, named, global);
     if (all) return printMadeFile(app, argc, argv);
 
     int code = tool::EXIT_USAGE;
