@@ -17,16 +17,6 @@ extern char** environ;
 namespace tervox {
 namespace test {
 
-ChildProcess::ChildProcess(const std::string& program, const std::vector<std::string>& args, const std::string& out,
-                           const std::string& err) {
-    std::vector<std::string> words = {program};
-    words.insert(words.end(), args.begin(), args.end());
-    Streams streams;
-    streams.out = out;
-    streams.err = err;
-    start(words, streams);
-}
-
 void ChildProcess::start(const std::vector<std::string>& words, const Streams& streams) {
     std::vector<std::string> copies = words;
     std::vector<char*> argv;

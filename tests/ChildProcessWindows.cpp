@@ -52,16 +52,6 @@ std::string withoutCarriageReturns(std::string text) {
 
 }  // namespace
 
-ChildProcess::ChildProcess(const std::string& program, const std::vector<std::string>& args, const std::string& out,
-                           const std::string& err) {
-    std::vector<std::string> words = {program};
-    words.insert(words.end(), args.begin(), args.end());
-    Streams streams;
-    streams.out = out;
-    streams.err = err;
-    start(words, streams);
-}
-
 void ChildProcess::start(const std::vector<std::string>& words, const Streams& streams) {
     std::string commandLine;
     for (const std::string& word : words) commandLine += (commandLine.empty() ? "" : " ") + quoted(word);
