@@ -70,6 +70,32 @@ void printValue(const SettingsKeys::Description& d, const std::string& key) {
     printAligned(stdout, lines, " ");
 }
 
+void printList(const SettingsKeys::ListDescription& d, const std::string& key) {
+    std::printf("%s\n    %s\n", key.c_str(), d.description);
+    std::vector<Line> lines = {{"    records:", std::string("matched by their ") + d.recordKey +
+                                                   (d.uniqueKey ? " (the library finds them by it)" : "")},
+                               {"    in the file:", d.element}};
+    if (d.fixedSize) lines.push_back({"    fixed:", "a fixed set of slots: records are neither added nor removed"});
+    if (d.readOnly) lines.push_back({"    read-only:", "the library never writes it"});
+    printAligned(stdout, lines, " ");
+}
+
+// A group: the patterns of the keys in it.
+void printGroup(SettingsKeys& keys, const std::string& key, const std::vector<std::string>& within, bool json) {
+    if (json) {
+        Json out = Json::array();
+        for (const std::string& one : within)
+            if (const SettingsKeys::Description* d = keys.describe(one.c_str())) out.push_back(describeJson(*d));
+        std::printf("%s\n", dumpJson(out).c_str());
+        return;
+    }
+    std::printf("%s: a group of %zu values\n", key.c_str(), within.size());
+    std::vector<Line> lines;
+    for (const std::string& one : within)
+        if (const SettingsKeys::Description* d = keys.describe(one.c_str())) lines.push_back({"    " + one, d->description});
+    printAligned(stdout, lines, "  ");
+}
+
 int runDescribe(const GlobalOptions& global, const DescribeOptions& options) {
     std::unique_ptr<Session> session = openToRead(global.file);
     if (!session) return EXIT_FAILED;
@@ -88,37 +114,16 @@ int runDescribe(const GlobalOptions& global, const DescribeOptions& options) {
     }
     if (const SettingsKeys::ListDescription* d =
             keys.describeList(key) ? keys.describeList(key) : keys.describeList(pattern.c_str())) {
-        if (options.json) {
-            std::printf("%s\n", dumpJson(describeListJson(*d)).c_str());
-            return EXIT_OK;
-        }
-        std::printf("%s\n    %s\n", options.key.c_str(), d->description);
-        std::vector<Line> lines = {{"    records:", std::string("matched by their ") + d->recordKey +
-                                                       (d->uniqueKey ? " (the library finds them by it)" : "")},
-                                   {"    in the file:", d->element}};
-        if (d->fixedSize) lines.push_back({"    fixed:", "a fixed set of slots: records are neither added nor removed"});
-        if (d->readOnly) lines.push_back({"    read-only:", "the library never writes it"});
-        printAligned(stdout, lines, " ");
+        if (options.json) std::printf("%s\n", dumpJson(describeListJson(*d)).c_str());
+        else printList(*d, options.key);
         return EXIT_OK;
     }
-    // A group: the patterns of the keys in it.
     const std::vector<std::string> within = keys.getKeys(key);
     if (keys.getLastError() == SettingsKeys::ERROR_UNKNOWN_KEY) {
         printError("", unknown);
         return isKeyOfTheSettings(options.key) ? EXIT_FAILED : EXIT_USAGE;  // a record the file lacks
     }
-    if (options.json) {
-        Json out = Json::array();
-        for (const std::string& one : within)
-            if (const SettingsKeys::Description* d = keys.describe(one.c_str())) out.push_back(describeJson(*d));
-        std::printf("%s\n", dumpJson(out).c_str());
-        return EXIT_OK;
-    }
-    std::printf("%s: a group of %zu values\n", options.key.c_str(), within.size());
-    std::vector<Line> lines;
-    for (const std::string& one : within)
-        if (const SettingsKeys::Description* d = keys.describe(one.c_str())) lines.push_back({"    " + one, d->description});
-    printAligned(stdout, lines, "  ");
+    printGroup(keys, options.key, within, options.json);
     return EXIT_OK;
 }
 

@@ -158,31 +158,8 @@ std::string joinedNames(const std::vector<const CLI::Option*>& options, bool val
     return words;
 }
 
-std::string bashScript(const CLI::App& app) {
-    const std::vector<Command> commands = commandsOf(app);
-    std::vector<const CLI::Option*> global;
-    for (const CLI::Option* option : app.get_options())
-        if (listed(option)) global.push_back(option);
-    std::string commandNames, options = "_tervox_settings_options=(\n", arguments = "_tervox_settings_arguments=(\n";
-    std::vector<const CLI::Option*> valued = global;
-    for (const Command& command : commands) {
-        commandNames += (commandNames.empty() ? "" : " ") + command.name;
-        options += "  [" + command.name + "]=" + singleQuoted(joinedNames(command.options, false)) + "\n";
-        std::string kinds;
-        for (std::size_t i = 0; i < command.arguments.size(); ++i)
-            kinds += (kinds.empty() ? "" : " ") +
-                     std::string(argumentKind(command.arguments[i], i > 0 ? command.arguments[i - 1] : nullptr));
-        arguments += "  [" + command.name + "]=" + singleQuoted(kinds) + "\n";
-        valued.insert(valued.end(), command.options.begin(), command.options.end());
-    }
-    std::string script =
-        "# bash completion of tervox-settings: its commands, their options and the keys of the\n"
-        "# settings. Made by `tervox-settings --print-completion bash` from the tool itself.\n\n"
-        "_tervox_settings_commands=" + singleQuoted(commandNames) + "\n" +
-        "_tervox_settings_global=" + singleQuoted(joinedNames(global, false)) + "\n" +
-        "_tervox_settings_valued=" + singleQuoted(" " + joinedNames(valued, true) + " ") + "\n" +
-        "declare -gA " + options + ")\ndeclare -gA " + arguments + ")\n" + keyTables("declare") + KEY_FUNCTIONS;
-    script += R"SH(
+// The bash function that completes a word, reading the arrays the script sets before it.
+const char* const BASH_FUNCTION = R"SH(
 _tervox_settings() {
   local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD-1]}
   COMPREPLY=()
@@ -231,7 +208,32 @@ _tervox_settings() {
 }
 complete -F _tervox_settings tervox-settings
 )SH";
-    return script;
+
+std::string bashScript(const CLI::App& app) {
+    const std::vector<Command> commands = commandsOf(app);
+    std::vector<const CLI::Option*> global;
+    for (const CLI::Option* option : app.get_options())
+        if (listed(option)) global.push_back(option);
+    std::string commandNames, options = "_tervox_settings_options=(\n", arguments = "_tervox_settings_arguments=(\n";
+    std::vector<const CLI::Option*> valued = global;
+    for (const Command& command : commands) {
+        commandNames += (commandNames.empty() ? "" : " ") + command.name;
+        options += "  [" + command.name + "]=" + singleQuoted(joinedNames(command.options, false)) + "\n";
+        std::string kinds;
+        for (std::size_t i = 0; i < command.arguments.size(); ++i)
+            kinds += (kinds.empty() ? "" : " ") +
+                     std::string(argumentKind(command.arguments[i], i > 0 ? command.arguments[i - 1] : nullptr));
+        arguments += "  [" + command.name + "]=" + singleQuoted(kinds) + "\n";
+        valued.insert(valued.end(), command.options.begin(), command.options.end());
+    }
+    std::string script =
+        "# bash completion of tervox-settings: its commands, their options and the keys of the\n"
+        "# settings. Made by `tervox-settings --print-completion bash` from the tool itself.\n\n"
+        "_tervox_settings_commands=" + singleQuoted(commandNames) + "\n" +
+        "_tervox_settings_global=" + singleQuoted(joinedNames(global, false)) + "\n" +
+        "_tervox_settings_valued=" + singleQuoted(" " + joinedNames(valued, true) + " ") + "\n" +
+        "declare -gA " + options + ")\ndeclare -gA " + arguments + ")\n" + keyTables("declare") + KEY_FUNCTIONS;
+    return script + BASH_FUNCTION;
 }
 
 // The _arguments word of an option: "(-o --output)"{-o,--output}"[...]:file:_files".
@@ -261,13 +263,9 @@ std::string zshArgument(const CLI::Option* argument, const CLI::Option* before, 
     return singleQuoted(std::to_string(position) + ":" + plainDescription(argument->get_description()) + ":" + action);
 }
 
-std::string zshScript(const CLI::App& app) {
-    std::string script =
-        "#compdef tervox-settings\n"
-        "# zsh completion of tervox-settings: its commands, their options and the keys of the\n"
-        "# settings. Made by `tervox-settings --print-completion zsh` from the tool itself.\n\n" +
-        keyTables("typeset") + KEY_FUNCTIONS;
-    script += R"SH(
+// The zsh functions that complete keys, values and pairs, and the start of the one that
+// completes a word; the script goes on with the commands.
+const char* const ZSH_FUNCTIONS = R"SH(
 _tervox_settings_key() {
   local -a whole open
   local match
@@ -293,6 +291,14 @@ _tervox-settings() {
   local curcontext=$curcontext state line
   local -a commands=(
 )SH";
+
+std::string zshScript(const CLI::App& app) {
+    std::string script =
+        "#compdef tervox-settings\n"
+        "# zsh completion of tervox-settings: its commands, their options and the keys of the\n"
+        "# settings. Made by `tervox-settings --print-completion zsh` from the tool itself.\n\n" +
+        keyTables("typeset") + KEY_FUNCTIONS;
+    script += ZSH_FUNCTIONS;
     for (const Command& command : commandsOf(app))
         script += "    " + singleQuoted(command.name + ":" + plainDescription(command.description)) + "\n";
     script += "  )\n  _arguments -C \\\n";
