@@ -66,11 +66,11 @@ TEST_F(DocumentFileTest, LoadRefusesWhatIsNotASettingsFileAndSaysWhy) {
         {"/empty", SettingsError::CAUSE_EMPTY},
         {"/blank", SettingsError::CAUSE_EMPTY},
         {"/garbage", SettingsError::CAUSE_MALFORMED},
-        {"/leading-nul", SettingsError::CAUSE_EMPTY},
+        {"/leading-nul", SettingsError::CAUSE_MALFORMED},
         {"/utf16le", SettingsError::CAUSE_UTF16},
         {"/utf16be", SettingsError::CAUSE_UTF16},
         {"/foreign-root", SettingsError::CAUSE_NOT_SETTINGS},
-        {"/two-roots", SettingsError::CAUSE_NOT_SETTINGS},
+        {"/two-roots", SettingsError::CAUSE_MALFORMED},
         {"/big", SettingsError::CAUSE_TOO_LARGE},
         {"/missing", SettingsError::CAUSE_MISSING},
         {"", SettingsError::CAUSE_NOT_A_FILE},  // the folder itself
@@ -110,7 +110,7 @@ TEST_F(DocumentFileTest, NeverWritesADocumentWithTwoRootElements) {
 TEST_F(DocumentFileTest, LoadRefusesAFileWhoseDocumentWouldTakeTooMuchMemory) {
     // Tiny elements well inside the size limit, each costing the heap a node.
     std::string text = "<Settings>";
-    for (std::size_t i = 0; i < 800 * 1000; ++i) text += "<a/>";
+    for (std::size_t i = 0; i < 1200 * 1000; ++i) text += "<a/>";
     putFile(root + "/tiny-elements.xml", text + "</Settings>");
     TiXmlDocument document;
     SettingsError error;

@@ -584,17 +584,21 @@ TEST_F(SettingsKeysFileTest, ProblemsOfAFileAreFoundWithTheirPlaces) {
 TEST_F(SettingsKeysFileTest, AForeignOrSecondRootIsAProblem) {
     struct Row {
         const char* xml;
+        SettingsError::Cause cause;
         const char* expected;
     };
     const std::vector<Row> rows = {
-        {"<Config><User ipd=\"0.07\"/></Config>", "the root element is \"Config\", not \"Settings\""},
-        {"<Settings/>\n<Settings/>", "more than one root element"},
+        {"<Config><User ipd=\"0.07\"/></Config>", SettingsError::CAUSE_NOT_SETTINGS,
+         "the root element is \"Config\", not \"Settings\""},
+        // Not well-formed XML at all.
+        {"<Settings/>\n<Settings/>", SettingsError::CAUSE_MALFORMED,
+         "line 2, column 1: a second root element <Settings> after the end of <Settings>"},
     };
     for (const Row& row : rows) {
         test::writeFile(file, row.xml);
         Settings settings(file.c_str());
         EXPECT_FALSE(settings.load()) << row.xml;
-        EXPECT_EQ(settings.getLastError().getCause(), SettingsError::CAUSE_NOT_SETTINGS) << row.xml;
+        EXPECT_EQ(settings.getLastError().getCause(), row.cause) << row.xml;
         EXPECT_NE(std::string(settings.getLastError().getText()).find(row.expected), std::string::npos)
             << settings.getLastError().getText();
     }

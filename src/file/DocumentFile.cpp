@@ -2,82 +2,15 @@
 
 #include <tinyxml.h>
 
+#include <cstring>
+
 #include "file/DocumentPrinter.h"
-#include "file/DocumentParse.h"
-#include "file/DocumentScan.h"
 #include "platform/Platform.h"
 
 namespace tervox {
 namespace internal {
 
 namespace {
-
-// The encoding TinyXML is to parse a text with, and where the text starts. TinyXML reads
-// a document that declares UTF-8 (or starts with its byte-order mark) by taking each lead
-// byte and the bytes its table gives as one character, whatever those bytes are: a stray
-// byte of another encoding swallows the quote, '<' or '&' after it, so that every save
-// changes the file again, and one just before the end makes it read past the end of the
-// text. A text that is not UTF-8 is therefore read byte by byte, as TinyXML reads a
-// document without a declaration; its bytes pass through to the values and back to the
-// file unchanged (only a byte-order mark in front of it is dropped).
-TiXmlEncoding encodingFor(const std::string& text, const TextSurvey& survey, std::size_t& start) {
-    start = 0;
-    if (survey.utf8) return TIXML_DEFAULT_ENCODING;
-    if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) start = 3;
-    return TIXML_ENCODING_LEGACY;
-}
-
-// A declaration value keeps what the XML grammar allows in one (letters, digits, '.', '_'
-// and '-') and every byte above 0x7F: those never change how the printed declaration
-// reads back, and dropping them could turn a text that is not UTF-8 into one that is,
-// which the next load would then read differently.
-std::string declarationValue(const char* value) {
-    std::string kept;
-    for (const char* c = value; c && *c; ++c) {
-        const unsigned char u = static_cast<unsigned char>(*c);
-        const bool allowed = (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') ||
-                             (u >= '0' && u <= '9') || u == '.' || u == '_' || u == '-' || u >= 0x80;
-        if (allowed) kept += *c;
-    }
-    return kept;
-}
-
-// The next node after `node` in document order, or null after the last.
-TiXmlNode* nextInDocument(TiXmlNode* node) {
-    if (TiXmlNode* child = node->FirstChild()) return child;
-    for (; node; node = node->Parent())
-        if (TiXmlNode* sibling = node->NextSibling()) return sibling;
-    return nullptr;
-}
-
-// TinyXML prints a declaration's values between double quotes without escaping them, and
-// reads a declaration up to the next '>' outside quotes. A value holding a quote (a typo,
-// or a "&quot;") thus ends early in the saved file, and the next load reads the rest of
-// the file, root element and all, into the declaration. A declaration whose values hold
-// more than declarationValue keeps is replaced by one holding only what it keeps.
-// `marks` counts the "<?" of the text, an upper bound of its declarations: when the
-// document's own children hold that many, no other node needs a look.
-void tidyDeclarations(TiXmlDocument& document, std::size_t marks) {
-    if (marks == 0) return;
-    std::size_t topLevel = 0;
-    for (const TiXmlNode* node = document.FirstChild(); node; node = node->NextSibling())
-        if (node->ToDeclaration()) ++topLevel;
-    const bool topLevelOnly = topLevel == marks;
-    for (TiXmlNode* node = document.FirstChild(); node;
-         node = topLevelOnly ? node->NextSibling() : nextInDocument(node)) {
-        const TiXmlDeclaration* declaration = node->ToDeclaration();
-        if (!declaration) continue;
-        const std::string version = declarationValue(declaration->Version());
-        const std::string encoding = declarationValue(declaration->Encoding());
-        const std::string standalone = declarationValue(declaration->Standalone());
-        if (version == declaration->Version() && encoding == declaration->Encoding() &&
-            standalone == declaration->Standalone())
-            continue;
-        TiXmlNode* parent = node->Parent();
-        node = parent->ReplaceChild(node, TiXmlDeclaration(version, encoding, standalone));
-        if (!node) return;
-    }
-}
 
 // The printer's pieces go straight to the new file (each of a full buffer's size passes
 // the output's own buffer by).
@@ -167,6 +100,105 @@ std::string foreignRoot(const TiXmlDocument& document) {
     return std::string();
 }
 
+// Turns CR LF and a lone CR into LF in place, as TinyXML's LoadFile does.
+void normaliseLineEnds(std::string& text) {
+    char* const begin = &text[0];
+    char* const end = begin + text.size();
+    char* in = static_cast<char*>(std::memchr(begin, '\r', text.size()));
+    if (!in) return;
+    char* out = in;
+    while (in < end) {
+        if (*in == '\r') {
+            *out++ = '\n';
+            if (++in < end && *in == '\n') ++in;
+        } else {
+            *out++ = *in++;
+        }
+    }
+    text.resize(std::size_t(out - begin));
+}
+
+// "line 3, column 7: " for the byte at `offset` of `text`.
+std::string placeOf(const std::string& text, std::size_t offset) {
+    std::size_t line = 1, lineStart = 0;
+    for (std::size_t i = 0; i < offset && i < text.size(); ++i)
+        if (text[i] == '\n') {
+            ++line;
+            lineStart = i + 1;
+        }
+    return "line " + std::to_string(line) + ", column " + std::to_string(offset - lineStart + 1) + ": ";
+}
+
+// Counts what the printer hands on, and stops it past the size a load reads.
+class SizeSink final : public ByteSink {
+public:
+    bool write(const char*, std::size_t size) override {
+        bytes += size;
+        return bytes <= MAX_FILE_SIZE;
+    }
+    std::size_t bytes = 0;
+};
+
+// Why the file printed from `document` would break a limit of the load, or the empty
+// text when it would not: one walk counts what the load's check counts, and bounds the
+// printed size from below and above (every byte of a name or value escaped at most six
+// times over); only where the bounds straddle the size limit is the file printed, to a
+// counter, to know.
+std::string beyondLoadLimits(const TiXmlDocument& document) {
+    NodeCounts counts;
+    std::size_t least = 0, most = 64;
+    std::size_t depth = 0;  // elements that hold the node
+    const TiXmlNode* node = document.FirstChild();
+    while (node) {
+        const std::size_t value = node->ValueStr().size();
+        least += value;
+        most += 8 * depth + 6 * value + 24;
+        if (const TiXmlElement* element = node->ToElement()) {
+            ++counts.elements;
+            if (depth + 1 > MAX_ELEMENT_DEPTH)
+                return "elements would be nested deeper than " + std::to_string(MAX_ELEMENT_DEPTH) + " levels";
+            std::size_t attributes = 0;
+            for (const TiXmlAttribute* a = element->FirstAttribute(); a; a = a->Next()) {
+                ++attributes;
+                const std::size_t bytes = a->NameTStr().size() + a->ValueStr().size();
+                least += bytes;
+                most += 6 * bytes + 4;
+            }
+            if (attributes > MAX_ATTRIBUTES_PER_ELEMENT)
+                return "<" + element->ValueStr() + "> would have more than " +
+                       std::to_string(MAX_ATTRIBUTES_PER_ELEMENT) + " attributes";
+            counts.attributes += attributes;
+        } else if (node->ToText()) {
+            ++counts.texts;
+        } else {
+            ++counts.others;
+            if (const TiXmlDeclaration* declaration = node->ToDeclaration())
+                most += std::strlen(declaration->Version()) + std::strlen(declaration->Encoding()) +
+                        std::strlen(declaration->Standalone()) + 48;
+        }
+        if (const TiXmlNode* child = node->FirstChild()) {
+            node = child;
+            ++depth;
+            continue;
+        }
+        while (node != &document && !node->NextSibling()) {
+            node = node->Parent();
+            --depth;
+        }
+        node = node == &document ? nullptr : node->NextSibling();
+    }
+    if (documentNodeBytes(counts) > MAX_DOCUMENT_NODE_BYTES)
+        return "too many elements and attributes: they would take more than " +
+               std::to_string(MAX_DOCUMENT_NODE_BYTES >> 20) + " MiB once read";
+    const std::string tooLarge = "the file would be larger than " + std::to_string(MAX_FILE_SIZE >> 20) + " MiB";
+    if (least > MAX_FILE_SIZE) return tooLarge;
+    if (most > MAX_FILE_SIZE) {
+        SizeSink size;
+        if (!printDocument(document, size)) return tooLarge;
+    }
+    return std::string();
+}
+
 }  // namespace
 
 bool loadDocument(TiXmlDocument& document, const std::string& path, SettingsError* error,
@@ -192,55 +224,38 @@ bool parseDocument(TiXmlDocument& document, std::string& text, const std::string
     if (isUtf16(text))
         return fail(document, TiXmlBase::TIXML_ERROR_DOCUMENT_EMPTY, error, SettingsError::CAUSE_UTF16,
                     path, "UTF-16 text (save it as UTF-8)");
-    const TextSurvey survey = surveyText(text);
-    if (text.empty())
-        return fail(document, TiXmlBase::TIXML_ERROR_DOCUMENT_EMPTY, error,
-                    SettingsError::CAUSE_EMPTY, path, "empty file");
-    if (documentNodeBytes(survey) > MAX_DOCUMENT_NODE_BYTES)
-        return fail(document, TiXmlBase::TIXML_ERROR, error, SettingsError::CAUSE_TOO_MANY_ELEMENTS,
-                    path, "too many elements and attributes: they would take more than " +
-                              std::to_string(MAX_DOCUMENT_NODE_BYTES >> 20) + " MiB once parsed");
-    std::size_t start = 0;
-    const TiXmlEncoding encoding = encodingFor(text, survey, start);
-    if (!isWithinLimits(text.c_str() + start, survey, MAX_ELEMENT_DEPTH,
-                        MAX_ATTRIBUTES_PER_ELEMENT, encoding == TIXML_ENCODING_LEGACY))
-        return fail(document, TiXmlBase::TIXML_ERROR, error, SettingsError::CAUSE_TOO_MANY_ELEMENTS,
-                    path,
-                    "nested deeper than " + std::to_string(MAX_ELEMENT_DEPTH) +
-                        " levels, or an element with more than " +
-                        std::to_string(MAX_ATTRIBUTES_PER_ELEMENT) + " attributes");
-    const char* const parsed = text.c_str() + start;
-    if (!parseQuickly(document, parsed, text.size() - start, encoding)) {
+    if (text.find_first_not_of(" \t\r\n") == std::string::npos)
+        return fail(document, TiXmlBase::TIXML_ERROR_DOCUMENT_EMPTY, error, SettingsError::CAUSE_EMPTY,
+                    path, text.empty() ? "empty file" : "the file holds nothing but white space");
+    normaliseLineEnds(text);
+    TextCheck check;
+    SettingsError refused;
+    if (!checkDocumentText(text, path, check, refused))
+        return fail(document, TiXmlBase::TIXML_ERROR, error, refused.getCause(), path, refused.getText());
+    const char* const begin = text.c_str() + check.start;
+    const char* const end = document.Parse(begin, nullptr, check.encoding);
+    if (document.Error()) {
+        // Well-formed, but not as TinyXML reads it (an attribute name that starts with ':').
+        const std::string why = "line " + std::to_string(document.ErrorRow()) + ", column " +
+                                std::to_string(document.ErrorCol()) + ": cannot be read (" +
+                                document.ErrorDesc() + ")";
         document.Clear();
-        document.Parse(parsed, nullptr, encoding);
+        return fail(document, TiXmlBase::TIXML_ERROR, error, SettingsError::CAUSE_MALFORMED, path, why);
+    }
+    // TinyXML's parse returns null, or the text's end, once it has read all of it.
+    if (end && *end) {
+        const std::string why = placeOf(text, std::size_t(end - text.c_str())) +
+                                "the file cannot be read beyond this point";
+        document.Clear();
+        return fail(document, TiXmlBase::TIXML_ERROR, error, SettingsError::CAUSE_MALFORMED, path, why);
     }
     const std::string foreign = foreignRoot(document);
     if (!foreign.empty()) {
         // Nothing of another document is kept, so that a later save cannot add a second root.
         document.Clear();
-        if (!document.Error())
-            return fail(document, TiXmlBase::TIXML_ERROR, error, SettingsError::CAUSE_NOT_SETTINGS,
-                        path, foreign);
+        return fail(document, TiXmlBase::TIXML_ERROR, error, SettingsError::CAUSE_NOT_SETTINGS, path, foreign);
     }
-    if (!document.Error()) {
-        tidyDeclarations(document, survey.declarationMarks);
-        return true;
-    }
-    if (error) {
-        // TinyXML calls any text without an element "empty"; only white space is.
-        const bool empty = document.ErrorId() == TiXmlBase::TIXML_ERROR_DOCUMENT_EMPTY;
-        if (empty && text.find_first_not_of(" \t\n", start) != std::string::npos) {
-            *error = SettingsError(SettingsError::CAUSE_MALFORMED, path, "holds no XML element");
-            return false;
-        }
-        std::string why = document.ErrorDesc();
-        if (document.ErrorRow() > 0)
-            why += " at line " + std::to_string(document.ErrorRow()) + ", column " +
-                   std::to_string(document.ErrorCol());
-        *error = SettingsError(empty ? SettingsError::CAUSE_EMPTY : SettingsError::CAUSE_MALFORMED,
-                               path, why);
-    }
-    return false;
+    return true;
 }
 
 bool saveDocument(const TiXmlDocument& document, const std::string& path, SettingsError* error,
@@ -249,6 +264,12 @@ bool saveDocument(const TiXmlDocument& document, const std::string& path, Settin
     const std::string foreign = foreignRoot(document);
     if (!foreign.empty()) {
         if (error) *error = SettingsError(SettingsError::CAUSE_NOT_SETTINGS, path, "not written: " + foreign);
+        return false;
+    }
+    // What no load would read again is never written.
+    const std::string beyond = beyondLoadLimits(document);
+    if (!beyond.empty()) {
+        if (error) *error = SettingsError(SettingsError::CAUSE_TOO_LARGE, path, "not written: " + beyond);
         return false;
     }
     const platform::Status status = platform::replaceFile(path, [&document, pause](platform::FileOutput& output) {

@@ -8,6 +8,7 @@
 
 #include <tervox/SettingsError.h>
 
+#include "file/DocumentCheck.h"
 #include "platform/Platform.h"
 
 class TiXmlDocument;
@@ -17,20 +18,12 @@ namespace internal {
 
 struct PrintPause;
 
-// Limits of a file the library will parse. A file beyond them counts as unreadable.
-constexpr std::size_t MAX_FILE_SIZE = 64u * 1024u * 1024u;
-constexpr std::size_t MAX_ELEMENT_DEPTH = 256;
-constexpr std::size_t MAX_ATTRIBUTES_PER_ELEMENT = 4096;
-// The most heap the nodes and attributes of a parsed file may take by the estimate of
-// documentNodeBytes (DocumentScan.h): with the text itself and the strings it holds, a
-// load then stays below 512 MiB.
-constexpr std::size_t MAX_DOCUMENT_NODE_BYTES = 256u * 1024u * 1024u;
-
 // Loads the file at `path` into `document` as TinyXML's LoadFile would (end-of-line
-// normalisation, encoding detection), but only when it is a regular file within the
-// limits above. True when it was read and parsed without error. On failure the document
-// is empty, or holds what was parsed before the error, and `error` (when not null) says
-// why; on success it is cleared.
+// normalisation), but only when it is a regular file within the limits of
+// DocumentCheck.h, well-formed XML, and TinyXML's document then holds all of it (see
+// checkDocumentText); a file without a declaration is read as UTF-8. True when it was
+// read whole. On failure the document is empty and `error` (when not null) says why; on
+// success it is cleared.
 // With `version`, the version of the file that was read is kept there (null when it
 // could not be read; a file that was read but did not parse has one).
 bool loadDocument(TiXmlDocument& document, const std::string& path, SettingsError* error = nullptr,
@@ -44,6 +37,9 @@ bool parseDocument(TiXmlDocument& document, std::string& text, const std::string
 // Writes `document` to `path` with exactly the bytes TinyXML's SaveFile(FILE*) prints,
 // atomically (see platform::replaceFile). True when the file was written; false leaves
 // the old file as it was, and `error` (when not null) says why; on success it is cleared.
+// A document whose file would break a limit of the load (its size, its elements) is not
+// written: CAUSE_TOO_LARGE, and nothing is written at all (a document whose printed
+// size its counts leave open is printed to a counter first).
 // With `written`, the version written is kept there. `seen`: what is at `path`, as the
 // caller holding the write lock just looked (see platform::replaceFile).
 // `pause`: a node the printer waits at (see PrintPause).

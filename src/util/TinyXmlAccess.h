@@ -1,7 +1,6 @@
-// What the library reads and writes of TinyXML's documents without an accessor of
-// TinyXML's own: whether a document was read with a UTF-8 byte-order mark (written back in
-// front of the text), a declaration's values as whole strings, the row and column every
-// node and attribute keeps, and the helpers TinyXML's parser reads characters with.
+// What the printer reads of TinyXML's documents without an accessor of TinyXML's own:
+// whether a document was read with a UTF-8 byte-order mark (written back in front of the
+// text), and a declaration's values as whole strings.
 #ifndef TERVOX_UTIL_TINYXMLACCESS_H
 #define TERVOX_UTIL_TINYXMLACCESS_H
 
@@ -42,16 +41,6 @@ template struct MemberOf<ByteOrderMark, &TiXmlDocument::useMicrosoftBOM>;
 template struct MemberOf<DeclarationVersion, &TiXmlDeclaration::version>;
 template struct MemberOf<DeclarationEncoding, &TiXmlDeclaration::encoding>;
 template struct MemberOf<DeclarationStandalone, &TiXmlDeclaration::standalone>;
-
-// TinyXML's protected helpers, and the member where every node and attribute keeps its
-// row and column, reached the way a class derived from TiXmlBase may reach them.
-class TinyXml : public TiXmlBase {
-public:
-    using TiXmlBase::GetChar;
-    using TiXmlBase::StringEqual;
-    using TiXmlBase::utf8ByteTable;
-    static TiXmlCursor TiXmlBase::*cursor() { return &TinyXml::location; }
-};
 
 }  // namespace
 }  // namespace internal

@@ -32,30 +32,45 @@ TEST_F(RegressTest, EveryFindingSurvivesTheRoundTrip) {
     const std::vector<std::string> names = listFolder(std::string(TERVOX_TEST_DATA_DIR) + "/regress");
     EXPECT_FALSE(names.empty());
     for (const std::string& name : names) {
-        if (name.rfind("open-", 0) == 0) continue;  // known limits, below
         putFile(path(), regress(name));
         EXPECT_EQ(tervox::fuzz::checkRoundTrip(path()), "") << name;
     }
 }
 
-// A known limit. The file is not UTF-8 and is read byte by byte; its "User" element
-// carries an attribute whose name starts with U+FEFF. A save that drops the bytes that
-// made it invalid (the rebuilt display and tracker elements) gives a UTF-8 file, which
-// the next load reads as UTF-8, taking the mark for white space: the attribute becomes a
-// second "scale" and the saved file does not load. It loads the first time.
-TEST_F(RegressTest, OpenFindingsLoadTheFirstTime) {
-    putFile(path(), regress("open-mark-in-a-tag-of-a-file-not-utf8.xml"));
-    Settings settings(path().c_str());
-    EXPECT_TRUE(settings.load());
-    EXPECT_STREQ(settings.getVersion(), "7");
+// Findings that TinyXML read short or other than they are, and the library then saved
+// changed: none of them is well-formed, and each is refused with the place of its fault.
+TEST_F(RegressTest, FindingsThatAreNotWellFormedAreRefusedWithTheirPlace) {
+    const struct {
+        const char* name;
+        const char* place;
+    } rows[] = {
+        {"controlpanel-mode-unknown.xml", "line 6, column 47: "},
+        {"declaration-entity-quote.xml", "line 1, column 15: "},
+        {"declaration-typo-quote.xml", "line 1, column 19: "},
+        {"declaration-with-stray-quotes.xml", "line 1, column 7: "},
+        {"mark-in-a-tag-of-a-file-not-utf8.xml", "line 1, column 21: "},
+        {"utf8-lead-byte-at-the-end.xml", "line 2, column 22: "},
+        {"utf8-stray-lead-byte.xml", "line 1, column 9: "},
+    };
+    for (const auto& row : rows) {
+        putFile(path(), regress(row.name));
+        const std::string before = readFile(path());
+        Settings settings(path().c_str());
+        EXPECT_FALSE(settings.load()) << row.name;
+        EXPECT_EQ(settings.getLastError().getCause(), tervox::internal::SettingsError::CAUSE_MALFORMED) << row.name;
+        EXPECT_EQ(std::string(settings.getLastError().getText()).rfind(row.place, 0), 0u)
+            << row.name << ": " << settings.getLastError().getText();
+        EXPECT_EQ(readFile(path()), before) << row.name;
+    }
 }
 
 // A byte of another encoding in a file that declares UTF-8 took the '&' or '<' after it
-// into one character, so each save escaped it once more.
+// into one character, so each save escaped it once more. The file is read byte by byte.
 TEST_F(RegressTest, StrayByteBeforeMarkupKeepsItsBytes) {
-    putFile(path(), regress("utf8-stray-lead-byte.xml"));
+    putFile(path(), "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n<Settings>\n    <Hardware />\n"
+                    "  e />\n   \xE3<User />\n</Settings>\n");
     Settings settings(path().c_str());
-    ASSERT_TRUE(settings.load());
+    ASSERT_TRUE(settings.load()) << settings.getLastError().getMessage();
     EXPECT_NE(settings.getDocument()->FirstChildElement("Settings")->FirstChildElement("User"), nullptr)
         << "the element after the byte is an element";
     ASSERT_TRUE(settings.save());
@@ -118,31 +133,6 @@ TEST_F(RegressTest, StrayBytesHideNoNesting) {
     std::string reason;
     EXPECT_FALSE(Settings::isLoadableFile(path().c_str(), &reason));
     EXPECT_NE(reason.find("nested deeper"), std::string::npos) << reason;
-}
-
-// TinyXML prints a declaration's values unescaped: a value holding a quote, or an
-// "&#x" that the next load reads as a character reference running to the next ';',
-// changed on every save, and could take the root element with it, so that the saved
-// settings were gone on the next load.
-TEST_F(RegressTest, OddDeclarationsDoNotSwallowTheSavedRoot) {
-    for (const char* name : {"declaration-typo-quote.xml", "declaration-entity-quote.xml"}) {
-        putFile(path(), regress(name));
-        std::string version;
-        {
-            Settings settings(path().c_str());
-            ASSERT_TRUE(settings.load()) << name;
-            version = settings.getVersion();
-            ASSERT_TRUE(settings.save()) << name;
-        }
-        const std::string saved = readFile(path());
-        Settings again(path().c_str());
-        ASSERT_TRUE(again.load()) << name;
-        ASSERT_NE(again.getDocument()->RootElement(), nullptr) << name << ":\n" << saved;
-        EXPECT_EQ(again.getVersion(), version) << name;
-        ASSERT_TRUE(again.save()) << name;
-        EXPECT_EQ(readFile(path()), saved) << name;
-    }
-    EXPECT_EQ(readFile(path()).find("&"), std::string::npos);
 }
 
 }  // namespace

@@ -31,7 +31,7 @@ TEST_F(Check, FindsEachKindOfProblem) {
         std::vector<std::string> expected;  // one per problem, in order
     };
     const std::vector<Row> rows = {
-        {"parse-error.xml", {":3:", "the file does not load: ", "line 3, column"}},
+        {"parse-error.xml", {":4:5", "the file does not load: ", "line 4, column 5"}},
         {"enum-texts.xml",
          {":5:21: calibration.stylus.algorithm \"Kalmann\" is not one of KALMAN, HEURISTIC",
           ":10:23: controlpanel.location.mode \"Point\" is not one of center, point (letter case counts); the library reads it as none",
@@ -144,7 +144,7 @@ TEST_F(Check, ReportsABrokenUserFileAndTheFileThatLoadsInstead) {
     const ToolResult result = runTool({"check"});
     EXPECT_EQ(result.code, 1);
     EXPECT_NE(result.out.find("Checked " + allUsersFile() + " (all_users location"), std::string::npos) << result.out;
-    EXPECT_NE(result.out.find(userFile() + ":3:"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find(userFile() + ":4:5"), std::string::npos) << result.out;
     EXPECT_NE(joined(result.out).find("a host sets it aside and copies the next file"), std::string::npos) << result.out;
     EXPECT_NE(result.out.find(allUsersFile() + ":6:"), std::string::npos) << result.out;
     EXPECT_NE(result.out.find("3 problems."), std::string::npos) << result.out;

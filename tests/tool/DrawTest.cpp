@@ -276,11 +276,11 @@ TEST_F(Draw, LeavesOutValuesThatCannotBeDrawnAndListsThem) {
 
 TEST_F(Draw, NamesFromTheFileCannotBreakTheXml) {
     ASSERT_STRNE(TERVOX_XMLLINT, "") << "xmllint " << MISSING_PROGRAM;
-    // Markup, a control character and bytes that are not UTF-8 in a display's and a
-    // device's name.
+    // Markup, a control character (as older saves wrote it) and bytes that are not UTF-8
+    // in a display's and a device's name.
     const std::string file = root + "/names.xml";
     putFile(file, "<?xml version=\"1.0\" ?>\n<Settings><Hardware><Displays primary_id=\"1\">"
-                  "<Display id=\"1\" name=\"&lt;/text&gt;&amp;&quot;]]&gt; \x01 caf\xe9 \xff\xfe\">"
+                  "<Display id=\"1\" name=\"&lt;/text&gt;&amp;&quot;]]&gt; &#x01; caf\xe9 \xff\xfe\">"
                   "<Size width=\"0.5\" height=\"0.3\" /></Display></Displays>"
                   "<Tracker><Devices><Device name=\"&lt;script&gt;\xc3\"/></Devices></Tracker>"
                   "</Hardware></Settings>\n");

@@ -28,7 +28,8 @@ TEST_F(Where, ShowsWhyAFileDoesNotLoadAndWhichOneLoadsInstead) {
     const ToolResult result = runTool({"where"});
     ASSERT_EQ(result.code, 0) << result.err;
     EXPECT_NE(result.out.find("  user       unreadable  " + userFile() + "\n"), std::string::npos) << result.out;
-    EXPECT_NE(result.out.find("line 3"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("line 4, column 5: '<' is not allowed here"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("in the start tag of <User> begun at line 3"), std::string::npos) << result.out;
     EXPECT_NE(result.out.find("* all_users  loads       " + allUsersFile()), std::string::npos) << result.out;
     EXPECT_NE(result.out.find("copies that file to the user location"), std::string::npos) << result.out;
 }

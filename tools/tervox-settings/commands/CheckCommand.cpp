@@ -30,13 +30,13 @@ struct CheckOptions {
 };
 
 // A location whose file exists but does not load; the place of a parse error is taken
-// from the library's reason ("... at line 3, column 7").
+// from the library's reason ("line 3, column 7: ...").
 Problem unreadable(const Location& location, bool explicitFile) {
     Problem problem;
     problem.file = location.path;
     problem.message = "the file does not load: " + location.reason;
-    const std::size_t line = location.reason.rfind("line ");
-    const std::size_t column = location.reason.rfind(", column ");
+    const std::size_t line = location.reason.find("line ");
+    const std::size_t column = location.reason.find(", column ");
     if (line != std::string::npos && column != std::string::npos && column > line) {
         problem.line = std::atoi(location.reason.c_str() + line + 5);
         problem.column = std::atoi(location.reason.c_str() + column + 9);

@@ -1,0 +1,507 @@
+// The check runs expat over the text once, with handlers for the events that matter to
+// the limits and to what TinyXML reads differently. It goes on with TinyXML's reading
+// of the text: 8-bit text (not UTF-8, or declared as another encoding) is read byte by
+// byte, so it is checked as ISO-8859-1, whatever its declaration says; other text is
+// checked as UTF-8. A failure is described in a second pass over the same text that
+// keeps the open elements, so that a file that loads pays for no such list.
+#include "file/DocumentCheck.h"
+
+#include <expat.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "util/XmlText.h"
+
+namespace tervox {
+namespace internal {
+
+std::size_t documentNodeBytes(const NodeCounts& counts) {
+    // TinyXML 2.6.2 on a 64-bit system, with the allocator's own share: an element about
+    // 230 bytes, a text, comment or other node about 120, an attribute about 120.
+    const std::size_t ELEMENT_BYTES = 256;
+    const std::size_t NODE_BYTES = 128;
+    const std::size_t ATTRIBUTE_BYTES = 128;
+    return counts.elements * ELEMENT_BYTES + (counts.texts + counts.others) * NODE_BYTES +
+           counts.attributes * ATTRIBUTE_BYTES;
+}
+
+namespace {
+
+// Why a pass stopped itself.
+enum class Stop {
+    NONE,
+    OTHER_ENCODING,  // the declaration names an encoding other than UTF-8: read byte by byte
+    REFUSED,         // a limit, or something TinyXML reads other than it is (see `cause`)
+};
+
+struct OpenElement {
+    std::string name;
+    unsigned long line;
+};
+
+// One run of expat over a text, and what its handlers learnt.
+struct Pass {
+    XML_Parser parser = nullptr;
+    bool byteWise = false;    // checked as ISO-8859-1
+    bool marked = false;      // the text starts with a UTF-8 byte-order mark, which TinyXML follows
+    bool declared = false;    // the text starts with an XML declaration
+    bool keepOpen = false;    // keep the open elements, for the message of a failure
+    std::size_t depth = 0;
+    NodeCounts counts;
+    bool hasElement = false;
+    bool inText = false;      // character data since the last markup that held more than white space
+    bool inCdata = false;
+    Stop stop = Stop::NONE;
+    SettingsError::Cause cause = SettingsError::CAUSE_MALFORMED;
+    std::string why;          // for Stop::REFUSED
+    unsigned long line = 0;   // where it stopped (1-based), column 0-based as expat counts
+    unsigned long column = 0;
+    std::vector<OpenElement> open;  // with keepOpen
+    std::string root;               // with keepOpen: the name of the first element
+    std::size_t eventEnd = 0;       // with keepOpen: where the last event reported ended
+};
+
+Pass& passOf(void* data) { return *static_cast<Pass*>(data); }
+
+// "line 3, column 7: " for a line of expat's and its 0-based column.
+std::string place(unsigned long line, unsigned long column) {
+    return "line " + std::to_string(line) + ", column " + std::to_string(column + 1) + ": ";
+}
+
+void refuse(Pass& pass, SettingsError::Cause cause, const std::string& why) {
+    if (pass.stop != Stop::NONE) return;
+    pass.stop = Stop::REFUSED;
+    pass.cause = cause;
+    pass.line = XML_GetCurrentLineNumber(pass.parser);
+    pass.column = XML_GetCurrentColumnNumber(pass.parser);
+    pass.why = why;
+    XML_StopParser(pass.parser, XML_FALSE);
+}
+
+// Where a failure stops, the markup that failed starts where the last event ended.
+void noteEvent(Pass& pass) {
+    if (pass.keepOpen)
+        pass.eventEnd = std::size_t(XML_GetCurrentByteIndex(pass.parser) + XML_GetCurrentByteCount(pass.parser));
+}
+
+// Markup ends any text: the next character data starts a text node of its own.
+void markup(Pass& pass) {
+    pass.inText = false;
+    noteEvent(pass);
+}
+
+void checkNodeBytes(Pass& pass) {
+    if (documentNodeBytes(pass.counts) > MAX_DOCUMENT_NODE_BYTES)
+        refuse(pass, SettingsError::CAUSE_TOO_MANY_ELEMENTS,
+               "too many elements and attributes: they would take more than " +
+                   std::to_string(MAX_DOCUMENT_NODE_BYTES >> 20) + " MiB once parsed");
+}
+
+// Whether a text expat hands over (UTF-8) holds a character above U+00FF: in 8-bit text
+// only a character reference gives one, and TinyXML keeps only its low byte.
+bool beyondLatin1(const char* text) {
+    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p)
+        if (*p >= 0xC4) return true;
+    return false;
+}
+
+bool beyondLatin1(const char* text, int length) {
+    for (int i = 0; i < length; ++i)
+        if (static_cast<unsigned char>(text[i]) >= 0xC4) return true;
+    return false;
+}
+
+const char* const WIDE_REFERENCE =
+    "a character reference above U+00FF in a file of 8-bit text (not UTF-8): the "
+    "character cannot be held; save the file as UTF-8";
+
+void XMLCALL onStart(void* data, const XML_Char* name, const XML_Char** attributes) {
+    Pass& pass = passOf(data);
+    markup(pass);
+    pass.hasElement = true;
+    if (pass.keepOpen) {
+        if (pass.root.empty()) pass.root = name;
+        pass.open.push_back({name, XML_GetCurrentLineNumber(pass.parser)});
+    }
+    if (++pass.depth > MAX_ELEMENT_DEPTH)
+        return refuse(pass, SettingsError::CAUSE_TOO_MANY_ELEMENTS,
+                      "<" + std::string(name) + "> is nested deeper than " +
+                          std::to_string(MAX_ELEMENT_DEPTH) + " levels");
+    std::size_t count = 0;
+    while (attributes[2 * count]) ++count;
+    if (count > MAX_ATTRIBUTES_PER_ELEMENT)
+        return refuse(pass, SettingsError::CAUSE_TOO_MANY_ELEMENTS,
+                      "<" + std::string(name) + "> has more than " +
+                          std::to_string(MAX_ATTRIBUTES_PER_ELEMENT) + " attributes");
+    // TinyXML takes a '<' followed by ':' for the start of some other markup.
+    if (name[0] == ':')
+        return refuse(pass, SettingsError::CAUSE_MALFORMED,
+                      "the element name \"" + std::string(name) + "\" starts with ':', which cannot be read");
+    if (pass.byteWise)
+        for (std::size_t i = 0; i < count; ++i)
+            if (beyondLatin1(attributes[2 * i + 1])) return refuse(pass, SettingsError::CAUSE_MALFORMED, WIDE_REFERENCE);
+    ++pass.counts.elements;
+    pass.counts.attributes += count;
+    checkNodeBytes(pass);
+}
+
+void XMLCALL onEnd(void* data, const XML_Char*) {
+    Pass& pass = passOf(data);
+    markup(pass);
+    --pass.depth;
+    if (pass.keepOpen && !pass.open.empty()) pass.open.pop_back();
+}
+
+void XMLCALL onCharacters(void* data, const XML_Char* text, int length) {
+    Pass& pass = passOf(data);
+    noteEvent(pass);
+    if (pass.byteWise && beyondLatin1(text, length)) return refuse(pass, SettingsError::CAUSE_MALFORMED, WIDE_REFERENCE);
+    if (pass.inText || pass.inCdata) return;
+    // TinyXML keeps a text only where it holds more than white space.
+    for (int i = 0; i < length; ++i) {
+        const char c = text[i];
+        if (c != ' ' && c != '\n' && c != '\t' && c != '\r') {
+            pass.inText = true;
+            ++pass.counts.texts;
+            return checkNodeBytes(pass);
+        }
+    }
+}
+
+void XMLCALL onComment(void* data, const XML_Char*) {
+    Pass& pass = passOf(data);
+    markup(pass);
+    ++pass.counts.others;
+}
+
+void XMLCALL onInstruction(void* data, const XML_Char* target, const XML_Char* text) {
+    Pass& pass = passOf(data);
+    markup(pass);
+    ++pass.counts.others;
+    // TinyXML reads "<?xml" in any case as a declaration, and any other instruction up
+    // to its first '>'.
+    if (std::strlen(target) >= 3 && (target[0] | 0x20) == 'x' && (target[1] | 0x20) == 'm' &&
+        (target[2] | 0x20) == 'l')
+        return refuse(pass, SettingsError::CAUSE_MALFORMED,
+                      "the processing instruction <?" + std::string(target) +
+                          "?> cannot be read: a name that starts with \"xml\" is taken for the XML declaration");
+    if (std::strchr(text, '>'))
+        return refuse(pass, SettingsError::CAUSE_MALFORMED,
+                      "the processing instruction <?" + std::string(target) +
+                          "?> holds '>', where it would be cut off");
+}
+
+void XMLCALL onCdataStart(void* data) {
+    Pass& pass = passOf(data);
+    markup(pass);
+    pass.inCdata = true;
+    ++pass.counts.texts;
+}
+
+void XMLCALL onCdataEnd(void* data) {
+    Pass& pass = passOf(data);
+    pass.inCdata = false;
+    markup(pass);
+}
+
+void XMLCALL onDoctype(void* data, const XML_Char* name, const XML_Char*, const XML_Char*, int internalSubset) {
+    Pass& pass = passOf(data);
+    noteEvent(pass);
+    ++pass.counts.others;
+    if (internalSubset)
+        refuse(pass, SettingsError::CAUSE_MALFORMED,
+               "the document type of <" + std::string(name) +
+                   "> has an internal subset, whose declarations would not be applied: remove the [...] part");
+}
+
+// A document type with an external subset: its entities would not be read.
+int XMLCALL onNotStandalone(void* data) {
+    refuse(passOf(data), SettingsError::CAUSE_MALFORMED,
+           "the document type names an external definition, which is not read: remove the "
+           "<!DOCTYPE ...> line");
+    return XML_STATUS_ERROR;
+}
+
+void XMLCALL onDeclaration(void* data, const XML_Char*, const XML_Char* encoding, int) {
+    Pass& pass = passOf(data);
+    noteEvent(pass);
+    ++pass.counts.others;
+    pass.declared = true;
+    if (!pass.byteWise && !pass.marked && encoding && !encodingMeansUtf8(encoding)) {
+        pass.stop = Stop::OTHER_ENCODING;
+        XML_StopParser(pass.parser, XML_FALSE);
+    }
+}
+
+// Runs `pass` over the `size` bytes at `text`. True when the whole text is well-formed
+// and nothing stopped the pass; `error` gets expat's code.
+bool run(Pass& pass, const char* text, std::size_t size, XML_Error& error) {
+    pass.parser = XML_ParserCreate(pass.byteWise ? "ISO-8859-1" : "UTF-8");
+    if (!pass.parser) throw std::bad_alloc();
+    XML_SetUserData(pass.parser, &pass);
+    XML_SetElementHandler(pass.parser, onStart, onEnd);
+    XML_SetCharacterDataHandler(pass.parser, onCharacters);
+    XML_SetCommentHandler(pass.parser, onComment);
+    XML_SetProcessingInstructionHandler(pass.parser, onInstruction);
+    XML_SetCdataSectionHandler(pass.parser, onCdataStart, onCdataEnd);
+    XML_SetStartDoctypeDeclHandler(pass.parser, onDoctype);
+    XML_SetNotStandaloneHandler(pass.parser, onNotStandalone);
+    XML_SetXmlDeclHandler(pass.parser, onDeclaration);
+    const XML_Status status = XML_Parse(pass.parser, text, static_cast<int>(size), XML_TRUE);
+    error = XML_GetErrorCode(pass.parser);
+    if (status != XML_STATUS_OK && pass.stop == Stop::NONE) {
+        pass.line = XML_GetCurrentLineNumber(pass.parser);
+        pass.column = XML_GetCurrentColumnNumber(pass.parser);
+    }
+    XML_ParserFree(pass.parser);
+    pass.parser = nullptr;
+    return status == XML_STATUS_OK && pass.stop == Stop::NONE;
+}
+
+// Where expat stopped in the text, as a byte offset (or the text's size).
+std::size_t offsetOf(const char* text, std::size_t size, unsigned long line, unsigned long column) {
+    // Columns count characters; in the lines of settings files that is nearly always bytes.
+    std::size_t at = 0;
+    for (unsigned long l = 1; l < line && at < size; ++l) {
+        const void* end = std::memchr(text + at, '\n', size - at);
+        if (!end) return size;
+        at = std::size_t(static_cast<const char*>(end) - text) + 1;
+    }
+    for (unsigned long c = 0; c < column && at < size; ++at) {
+        const unsigned char u = static_cast<unsigned char>(text[at]);
+        if (u < 0x80 || u >= 0xC0) ++c;
+    }
+    while (at < size && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) ++at;
+    return at;
+}
+
+bool isNameByte(char c) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    return u >= 0x80 || (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') ||
+           c == '_' || c == '-' || c == '.' || c == ':';
+}
+
+// The name that starts at `at` (empty where none does).
+std::string nameAt(const char* text, std::size_t size, std::size_t at) {
+    std::size_t end = at;
+    while (end < size && end - at < 80 && isNameByte(text[end])) ++end;
+    return std::string(text + at, end - at);
+}
+
+// The character at `at` as a message shows it: 'x', or the end of the file.
+std::string characterAt(const char* text, std::size_t size, std::size_t at) {
+    if (at >= size) return "the end of the file";
+    const unsigned char u = static_cast<unsigned char>(text[at]);
+    if (u == '\n') return "a line end";
+    if (u < 0x20 || u == 0x7F) {
+        char name[8];
+        std::snprintf(name, sizeof name, "%04X", u);
+        return std::string("the control character U+") + name;
+    }
+    std::size_t length = 1;
+    while (at + length < size && length < 4 && (static_cast<unsigned char>(text[at + length]) & 0xC0) == 0x80) ++length;
+    return "'" + std::string(text + at, length) + "'";
+}
+
+// Where `at` stands, for a message: " (in the start tag of <User> begun at line 3)" when
+// the markup that failed is a start tag, " (inside <Displays> opened at line 8)" in an
+// element, nothing outside the root element.
+std::string inside(const Pass& pass, const char* text, std::size_t size, std::size_t at) {
+    std::size_t begin = pass.eventEnd;
+    while (begin < at && (text[begin] == ' ' || text[begin] == '\n' || text[begin] == '\t')) ++begin;
+    if (begin < at && begin + 1 < size && text[begin] == '<' && isNameByte(text[begin + 1]) &&
+        text[begin + 1] != '.' && text[begin + 1] != '-') {
+        const std::size_t lines = std::size_t(std::count(text + begin, text + at, '\n'));
+        return " (in the start tag of <" + nameAt(text, size, begin + 1) + "> begun at line " +
+               std::to_string(pass.line - lines) + ")";
+    }
+    if (pass.open.empty()) return std::string();
+    return " (inside <" + pass.open.back().name + "> opened at line " + std::to_string(pass.open.back().line) + ")";
+}
+
+// The likely mistake behind an invalid token at `at`, from the bytes around it.
+std::string invalidToken(const Pass& pass, const char* text, std::size_t size, std::size_t at) {
+    const std::string context = inside(pass, text, size, at);
+    // A '&' not closed by ';': expat stops at the character after its name.
+    std::size_t back = at;
+    while (back > 0 && at - back < 40 && isNameByte(text[back - 1])) --back;
+    if (back > 0 && text[back - 1] == '&')
+        return "'&' starts a reference that ';' does not close: write &amp; for the character '&' itself" + context;
+    if (back > 1 && text[back - 1] == '#' && text[back - 2] == '&')
+        return "a character reference is not closed by ';'" + context;
+    const std::string found = characterAt(text, size, at);
+    if (at < size && text[at] == '<')
+        return "'<' is not allowed here: a closing quote or '>' may be missing before it, or "
+               "write &lt; for the character '<' itself" + context;
+    if (at > 0 && text[at - 1] == '=')
+        return "a value in quotes expected after '=', not " + found + context;
+    if (at > 0 && (text[at - 1] == '"' || text[at - 1] == '\'') && isNameByte(text[at]))
+        return "a space expected between two attributes" + context;
+    if (context.empty() && !pass.hasElement)
+        return found + " is not allowed before the root element: only the XML declaration, comments and "
+               "processing instructions may come before it";
+    return found + " is not allowed here" + context;
+}
+
+// What went wrong, where expat stopped with `error`, for a person to mend.
+std::string describe(const Pass& pass, XML_Error error, const char* text, std::size_t size) {
+    const std::size_t at = offsetOf(text, size, pass.line, pass.column);
+    std::string where = place(pass.line, pass.column);
+    switch (error) {
+    case XML_ERROR_TAG_MISMATCH: {
+        // expat stops at the name after "</".
+        const std::string found = nameAt(text, size, at);
+        where = place(pass.line, pass.column >= 2 ? pass.column - 2 : 0);
+        if (pass.open.empty()) return where + "</" + found + "> closes no open element";
+        return where + "</" + pass.open.back().name + "> expected to close <" + pass.open.back().name +
+               "> opened at line " + std::to_string(pass.open.back().line) + ", not </" + found + ">";
+    }
+    case XML_ERROR_NO_ELEMENTS:
+        if (pass.open.empty()) return where + "the file holds no element";
+        return where + "the file ends before </" + pass.open.back().name + "> closes <" + pass.open.back().name +
+               "> opened at line " + std::to_string(pass.open.back().line);
+    case XML_ERROR_UNCLOSED_TOKEN: {
+        const char* markupEnd = "'>'";
+        if (at + 4 <= size && std::memcmp(text + at, "<!--", 4) == 0) markupEnd = "\"-->\"";
+        else if (at + 2 <= size && std::memcmp(text + at, "<?", 2) == 0) markupEnd = "\"?>\"";
+        return where + "the file ends inside the markup that begins here: " + markupEnd + " expected" + inside(pass, text, size, at);
+    }
+    case XML_ERROR_UNCLOSED_CDATA_SECTION:
+        return where + "the file ends inside the CDATA section that begins here: \"]]>\" expected";
+    case XML_ERROR_PARTIAL_CHAR:
+        return where + "the file ends inside a character";
+    case XML_ERROR_DUPLICATE_ATTRIBUTE:
+        return where + "the attribute \"" + nameAt(text, size, at) + "\" appears a second time in one start tag" +
+               inside(pass, text, size, at);
+    case XML_ERROR_UNDEFINED_ENTITY:
+        return where + "&" + nameAt(text, size, at + 1) +
+               "; names no character: write &amp; for the character '&' itself" + inside(pass, text, size, at);
+    case XML_ERROR_BAD_CHAR_REF:
+        return where + "the character reference names a character that XML does not allow" + inside(pass, text, size, at);
+    case XML_ERROR_JUNK_AFTER_DOC_ELEMENT:
+        if (at + 1 < size && text[at] == '<' && isNameByte(text[at + 1]))
+            return where + "a second root element <" + nameAt(text, size, at + 1) + "> after the end of " +
+                   (pass.root.empty() ? std::string("the first") : "<" + pass.root + ">") +
+                   ": a settings file holds one root element";
+        return where + characterAt(text, size, at) + " after the end of the root element" +
+               (pass.root.empty() ? std::string() : " <" + pass.root + ">") +
+               ": only comments and processing instructions may follow it";
+    case XML_ERROR_MISPLACED_XML_PI:
+        return where + "an XML declaration may stand only at the very start of the file";
+    case XML_ERROR_XML_DECL:
+        return where + "the XML declaration is malformed: <?xml version=\"1.0\" encoding=\"utf-8\" ?> expected";
+    case XML_ERROR_INVALID_TOKEN:
+    case XML_ERROR_SYNTAX:
+        return where + invalidToken(pass, text, size, at);
+    default:
+        return where + XML_ErrorString(error) + inside(pass, text, size, at);
+    }
+}
+
+// The value of the character reference at `p` (between "&#" and ';'), or -1.
+long referenceValue(const char* p, const char* end, std::size_t& length) {
+    if (end - p < 4 || p[0] != '&' || p[1] != '#') return -1;
+    const bool hex = p[2] == 'x';
+    long value = 0;
+    std::size_t i = hex ? 3 : 2;
+    for (; p + i < end && p[i] != ';'; ++i) {
+        const char c = p[i];
+        int digit;
+        if (c >= '0' && c <= '9') digit = c - '0';
+        else if (hex && c >= 'a' && c <= 'f') digit = c - 'a' + 10;
+        else if (hex && c >= 'A' && c <= 'F') digit = c - 'A' + 10;
+        else return -1;
+        value = value * (hex ? 16 : 10) + digit;
+        if (value > 0x10FFFF) return -1;
+    }
+    if (p + i >= end || i == (hex ? 3u : 2u)) return -1;
+    length = i + 1;
+    return value;
+}
+
+bool isControlCharacter(long value) {
+    return value > 0 && value < 0x20 && value != '\t' && value != '\n' && value != '\r';
+}
+
+// Turns every reference to a control character in `text` into one to a tab, of the same
+// length, so that expat checks the rest; returns how many there were.
+std::size_t maskControlReferences(std::string& text) {
+    std::size_t count = 0;
+    char* const begin = &text[0];
+    char* const end = begin + text.size();
+    for (char* p = begin; (p = static_cast<char*>(std::memchr(p, '&', std::size_t(end - p)))) != nullptr; ++p) {
+        std::size_t length = 0;
+        if (!isControlCharacter(referenceValue(p, end, length))) continue;
+        for (std::size_t i = p[2] == 'x' ? 3 : 2; i + 1 < length; ++i) p[i] = '0';
+        p[length - 2] = '9';
+        ++count;
+    }
+    return count;
+}
+
+}  // namespace
+
+bool checkDocumentText(const std::string& original, const std::string& path, TextCheck& check,
+                       SettingsError& error) {
+    check = TextCheck();
+    const std::string* text = &original;
+    std::string masked;
+    const bool marked = original.compare(0, 3, "\xEF\xBB\xBF") == 0;
+    Pass pass;
+    pass.marked = marked;
+    XML_Error code = XML_ERROR_NONE;
+    bool ok = run(pass, text->data(), text->size(), code);
+    // 8-bit text: checked again byte by byte (a byte-order mark in front of it is dropped).
+    std::size_t start = 0;
+    if (pass.stop == Stop::OTHER_ENCODING || (!ok && pass.stop == Stop::NONE && firstNonUtf8Byte(original) != std::string::npos)) {
+        if (pass.stop != Stop::OTHER_ENCODING && marked) start = 3;
+        pass = Pass();
+        pass.byteWise = true;
+        ok = run(pass, text->data() + start, text->size() - start, code);
+    }
+    // References to control characters that older saves wrote: the rest is checked.
+    if (!ok && pass.stop == Stop::NONE && code == XML_ERROR_BAD_CHAR_REF) {
+        std::size_t length = 0;
+        const std::size_t at = offsetOf(text->data() + start, text->size() - start, pass.line, pass.column) + start;
+        if (isControlCharacter(referenceValue(text->data() + at, text->data() + text->size(), length))) {
+            masked = original;
+            check.controlReferences = maskControlReferences(masked);
+            text = &masked;
+            const bool byteWise = pass.byteWise;
+            pass = Pass();
+            pass.byteWise = byteWise;
+            ok = run(pass, text->data() + start, text->size() - start, code);
+        }
+    }
+    // A text without any element is whole as it stands.
+    if (!ok && pass.stop == Stop::NONE && code == XML_ERROR_NO_ELEMENTS && !pass.hasElement) ok = true;
+    if (!ok) {
+        if (pass.stop == Stop::REFUSED) {
+            error = SettingsError(pass.cause, path, place(pass.line, pass.column) + pass.why);
+            return false;
+        }
+        // Again, keeping the open elements, up to the same place.
+        Pass described;
+        described.byteWise = pass.byteWise;
+        described.keepOpen = true;
+        XML_Error again = XML_ERROR_NONE;
+        run(described, text->data() + start, text->size() - start, again);
+        error = SettingsError(SettingsError::CAUSE_MALFORMED, path,
+                              describe(described, again, text->data() + start, text->size() - start));
+        return false;
+    }
+    // Without a declaration, the text is UTF-8 (TinyXML would read it byte by byte).
+    if (pass.byteWise) check.encoding = TIXML_ENCODING_LEGACY;
+    else check.encoding = pass.declared || marked ? TIXML_ENCODING_UNKNOWN : TIXML_ENCODING_UTF8;
+    check.start = start;
+    check.counts = pass.counts;
+    check.hasElement = pass.hasElement;
+    return true;
+}
+
+}  // namespace internal
+}  // namespace tervox
