@@ -323,6 +323,32 @@ std::string inside(const Pass& pass, const char* text, std::size_t size, std::si
     return " (inside <" + pass.open.back().name + "> opened at line " + std::to_string(pass.open.back().line) + ")";
 }
 
+// Where the entity that expat found undefined at `at` is named: there, or (in an
+// attribute value, where expat names the start of the tag) at the first reference after
+// it that is none of the five XML defines.
+std::size_t undefinedEntity(const char* text, std::size_t size, std::size_t at) {
+    static const char* const DEFINED[] = {"amp", "lt", "gt", "quot", "apos"};
+    for (std::size_t i = at; i < size && i - at < 65536; ++i) {
+        if (text[i] != '&' || i + 1 >= size || text[i + 1] == '#') continue;
+        const std::string name = nameAt(text, size, i + 1);
+        if (std::find(std::begin(DEFINED), std::end(DEFINED), name) == std::end(DEFINED)) return i;
+    }
+    return at;
+}
+
+// place() for the byte `to` of the text, from expat's line and column at the byte `from`.
+std::string placeFrom(unsigned long line, unsigned long column, const char* text, std::size_t from, std::size_t to) {
+    for (std::size_t i = from; i < to; ++i) {
+        if (text[i] == '\n') {
+            ++line;
+            column = 0;
+        } else if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {
+            ++column;
+        }
+    }
+    return place(line, column);
+}
+
 // The likely mistake behind an invalid token at `at`, from the bytes around it.
 std::string invalidToken(const Pass& pass, const char* text, std::size_t size, std::size_t at) {
     const std::string context = inside(pass, text, size, at);
@@ -337,6 +363,8 @@ std::string invalidToken(const Pass& pass, const char* text, std::size_t size, s
     if (at < size && text[at] == '<')
         return "'<' is not allowed here: a closing quote or '>' may be missing before it, or "
                "write &lt; for the character '<' itself" + context;
+    if (at >= 2 && text[at - 1] == '-' && text[at - 2] == '-')
+        return "\"--\" may not stand inside a comment" + context;
     if (at > 0 && text[at - 1] == '=')
         return "a value in quotes expected after '=', not " + found + context;
     if (at > 0 && (text[at - 1] == '"' || text[at - 1] == '\'') && isNameByte(text[at]))
@@ -377,12 +405,16 @@ std::string describe(const Pass& pass, XML_Error error, const char* text, std::s
     case XML_ERROR_DUPLICATE_ATTRIBUTE:
         return where + "the attribute \"" + nameAt(text, size, at) + "\" appears a second time in one start tag" +
                inside(pass, text, size, at);
-    case XML_ERROR_UNDEFINED_ENTITY:
-        return where + "&" + nameAt(text, size, at + 1) +
+    case XML_ERROR_UNDEFINED_ENTITY: {
+        const std::size_t reference = undefinedEntity(text, size, at);
+        return placeFrom(pass.line, pass.column, text, at, reference) + "&" + nameAt(text, size, reference + 1) +
                "; names no character: write &amp; for the character '&' itself" + inside(pass, text, size, at);
+    }
     case XML_ERROR_BAD_CHAR_REF:
         return where + "the character reference names a character that XML does not allow" + inside(pass, text, size, at);
     case XML_ERROR_JUNK_AFTER_DOC_ELEMENT:
+        if (at + 5 <= size && std::memcmp(text + at, "<?xml", 5) == 0)
+            return where + "an XML declaration may stand only at the very start of the file";
         if (at + 1 < size && text[at] == '<' && isNameByte(text[at + 1]))
             return where + "a second root element <" + nameAt(text, size, at + 1) + "> after the end of " +
                    (pass.root.empty() ? std::string("the first") : "<" + pass.root + ">") +

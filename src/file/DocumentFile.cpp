@@ -100,6 +100,33 @@ std::string foreignRoot(const TiXmlDocument& document) {
     return std::string();
 }
 
+// TinyXML drops the spaces at the ends of a text, and joins runs of them, as it reads
+// white space it condenses; spaces that character references ("&#32;") put there reach
+// the document all the same, and the next load of the saved file would drop them. They
+// go now, so that a saved file reads back as the document it was written from.
+void tidyTexts(TiXmlDocument& document) {
+    TiXmlNode* node = document.FirstChild();
+    while (node) {
+        TiXmlText* text = node->ToText();
+        if (text && !text->CDATA()) {
+            const std::string& value = text->ValueStr();
+            if (value.front() == ' ' || value.back() == ' ' || value.find("  ") != std::string::npos) {
+                std::string tidy;
+                for (const char c : value)
+                    if (c != ' ' || (!tidy.empty() && tidy.back() != ' ')) tidy += c;
+                if (!tidy.empty() && tidy.back() == ' ') tidy.pop_back();
+                text->SetValue(tidy);
+            }
+        }
+        if (TiXmlNode* child = node->FirstChild()) {
+            node = child;
+            continue;
+        }
+        while (node && !node->NextSibling()) node = node->Parent();
+        node = node ? node->NextSibling() : nullptr;
+    }
+}
+
 // Turns CR LF and a lone CR into LF in place, as TinyXML's LoadFile does.
 void normaliseLineEnds(std::string& text) {
     char* const begin = &text[0];
@@ -255,6 +282,7 @@ bool parseDocument(TiXmlDocument& document, std::string& text, const std::string
         document.Clear();
         return fail(document, TiXmlBase::TIXML_ERROR, error, SettingsError::CAUSE_NOT_SETTINGS, path, foreign);
     }
+    if (check.counts.texts > 0 && TiXmlBase::IsWhiteSpaceCondensed()) tidyTexts(document);
     return true;
 }
 
