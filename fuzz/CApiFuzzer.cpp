@@ -1,7 +1,8 @@
 // Arbitrary bytes as a series of calls of the C functions on the sample settings, as a
 // host in C, Python or C# makes them: no call crashes or leaks, every result is TVX_OK or
 // one of the documented codes with a sentence, a refused change changes nothing, and a
-// save writes a file that opens again.
+// save writes a file that opens again with the same values and is stable on a second
+// save (RoundTrip.h).
 //
 // The input is lines; a line's first byte picks the function, the rest is its key, a tab,
 // and its value. The settings lie in a file of their own (Workspace.h).
@@ -14,6 +15,7 @@
 #include <fstream>
 #include <string>
 
+#include "RoundTrip.h"
 #include "Workspace.h"
 
 namespace {
@@ -85,6 +87,23 @@ int call(tvx_settings* s, unsigned char op, const std::string& key, const std::s
     return result;
 }
 
+// Every key with its value, as the C functions give them.
+std::string valuesOf(tvx_settings* s) {
+    std::string values;
+    size_t count = 0;
+    if (tvx_settings_key_count(s, "", &count) != TVX_OK) std::abort();
+    char key[512];
+    std::string value(256, '\0');
+    for (size_t i = 0; i < count; ++i) {
+        if (tvx_settings_key_name(s, i, key, sizeof key) != TVX_OK) std::abort();
+        int result;
+        while ((result = tvx_settings_get(s, key, &value[0], value.size())) == TVX_ERROR_BUFFER_TOO_SMALL)
+            value.resize(2 * value.size());
+        values += std::string(key) + "=" + (result == TVX_OK ? value.c_str() : "(" + std::to_string(result) + ")") + "\n";
+    }
+    return values;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
@@ -107,6 +126,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         call(s, static_cast<unsigned char>(line[0]), key.substr(0, key.find('\0')), value.substr(0, value.find('\0')));
     }
     const int saved = call(s, 18, "", "");
+    const std::string values = saved == TVX_OK ? valuesOf(s) : std::string();
     tvx_settings_close(s);
     if (saved == TVX_OK) {
         tvx_settings* again = tvx_settings_open(workspace.file.c_str());
@@ -114,7 +134,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
             std::fprintf(stderr, "the saved file does not open: %s\n", again ? tvx_settings_error(again) : "NULL");
             std::abort();
         }
+        const std::string reread = valuesOf(again);
         tvx_settings_close(again);
+        if (reread != values) {
+            std::fprintf(stderr, "the saved file reads back differently:\n%s----\n%s", values.c_str(), reread.c_str());
+            std::abort();
+        }
+        const std::string problem = tervox::fuzz::checkRoundTrip(workspace.file);
+        if (!problem.empty()) {
+            std::fprintf(stderr, "%s\n", problem.c_str());
+            std::abort();
+        }
     }
     return 0;
 }

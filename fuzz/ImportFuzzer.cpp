@@ -1,6 +1,7 @@
 // Arbitrary bytes as a JSON document imported into the sample settings, through the
-// tool's import: it never aborts, and afterwards the settings' own JSON export holds
-// (JsonCheck.h). An input of odd length is imported with --replace.
+// tool's import: it never aborts, afterwards the settings' own JSON export holds
+// (JsonCheck.h), and their save reads back as it was imported and is stable on a second
+// save (RoundTrip.h). An input of odd length is imported with --replace.
 //
 // The settings lie in a file of their own (Workspace.h).
 #include <tervox/Settings.h>
@@ -18,6 +19,7 @@
 
 #include "json/Json.h"
 #include "JsonCheck.h"
+#include "RoundTrip.h"
 #include "Workspace.h"
 
 namespace {
@@ -39,7 +41,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     tool::JsonProblem problem;
     if (!tool::parseJson(std::string(reinterpret_cast<const char*>(data), size), document, problem)) return 0;
     tool::importJson(keys, document, size % 2 == 1, false);
-    const std::string found = tervox::fuzz::checkJsonExport(keys);
+    std::string found = tervox::fuzz::checkJsonExport(keys);
+    // What was imported is saved, and reads back as it was imported.
+    if (found.empty()) found = tervox::fuzz::checkSaveAndReload(settings, workspace.file);
     if (!found.empty()) {
         std::fprintf(stderr, "%s\n", found.c_str());
         std::abort();

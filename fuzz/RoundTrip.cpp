@@ -252,26 +252,26 @@ std::string checkRoundTrip(const std::string& path, bool* loaded) {
     Settings settings(path.c_str());
     const bool read = settings.load();
     if (loaded) *loaded = read;
-    const Snapshot values = snapshot(settings);
     if (!read) return std::string();
+    return checkSaveAndReload(settings, path);
+}
+
+std::string checkSaveAndReload(Settings& settings, const std::string& path) {
+    const Snapshot values = snapshot(settings);
     std::string problem = saveAll(settings);
     if (!problem.empty()) return problem;
-    // TinyXML tidies some of what it accepted in the first save (white space that a
-    // character reference put at the end of a text, say); from then on, saving the saved
-    // file must give the same bytes, or every save changes the file.
-    std::string saved = readBytes(path);
-    for (int round = 0; round < 2; ++round) {
-        Settings again(path.c_str());
-        if (!again.load()) return "the saved file does not load:\n" + saved;
-        problem = firstDifference(values, snapshot(again));
-        if (!problem.empty()) return "a value reads back differently:\n" + problem + "\nsaved file:\n" + saved;
-        problem = saveAll(again);
-        if (!problem.empty()) return problem;
-        const std::string resaved = readBytes(path);
-        if (round == 1 && resaved != saved)
-            return "saving the saved file changes it:\n" + saved + "\n----\n" + resaved;
-        saved = resaved;
-    }
+    // What a save wrote reads back as the values it was written from, and saving it
+    // again gives the same bytes: otherwise every save changes the file.
+    const std::string saved = readBytes(path);
+    Settings again(path.c_str());
+    if (!again.load())
+        return "the saved file does not load (" + std::string(again.getLastError().getText()) + "):\n" + saved;
+    problem = firstDifference(values, snapshot(again));
+    if (!problem.empty()) return "a value reads back differently:\n" + problem + "\nsaved file:\n" + saved;
+    problem = saveAll(again);
+    if (!problem.empty()) return problem;
+    const std::string resaved = readBytes(path);
+    if (resaved != saved) return "saving the saved file changes it:\n" + saved + "\n----\n" + resaved;
     return std::string();
 }
 

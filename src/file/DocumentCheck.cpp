@@ -226,11 +226,23 @@ int XMLCALL onNotStandalone(void* data) {
     return XML_STATUS_ERROR;
 }
 
-void XMLCALL onDeclaration(void* data, const XML_Char*, const XML_Char* encoding, int) {
+// Whether `version` is one XML names: "1." and digits.
+bool isXmlVersion(const char* version) {
+    if (std::strncmp(version, "1.", 2) != 0 || !version[2]) return false;
+    for (const char* c = version + 2; *c; ++c)
+        if (*c < '0' || *c > '9') return false;
+    return true;
+}
+
+void XMLCALL onDeclaration(void* data, const XML_Char* version, const XML_Char* encoding, int) {
     Pass& pass = passOf(data);
     noteEvent(pass);
     ++pass.counts.others;
     pass.declared = true;
+    // expat takes any version; TinyXML would write an empty one back as none at all.
+    if (version && !isXmlVersion(version))
+        return refuse(pass, SettingsError::CAUSE_MALFORMED,
+                      "the XML declaration's version \"" + std::string(version) + "\" is none of XML's: \"1.0\" expected");
     if (!pass.byteWise && !pass.marked && encoding && !encodingMeansUtf8(encoding)) {
         pass.stop = Stop::OTHER_ENCODING;
         XML_StopParser(pass.parser, XML_FALSE);

@@ -47,6 +47,7 @@ TEST_F(RegressTest, FindingsThatAreNotWellFormedAreRefusedWithTheirPlace) {
         {"controlpanel-mode-unknown.xml", "line 6, column 47: "},
         {"declaration-entity-quote.xml", "line 1, column 15: "},
         {"declaration-typo-quote.xml", "line 1, column 19: "},
+        {"declaration-version-empty.xml", "line 1, column 1: "},
         {"declaration-with-stray-quotes.xml", "line 1, column 7: "},
         {"mark-in-a-tag-of-a-file-not-utf8.xml", "line 1, column 21: "},
         {"utf8-lead-byte-at-the-end.xml", "line 2, column 22: "},
