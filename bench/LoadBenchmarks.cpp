@@ -1,8 +1,14 @@
 // Loading: TinyXML's own LoadFile of a file is the floor; the library's load of the same
-// file, alone and with all five sections created and loaded, is measured against it.
+// file, alone and with all five sections created and loaded, is measured against it, and
+// so is expat's pass over the file's text, which is what the load's check of the text
+// costs (its handlers only count).
 #include <benchmark/benchmark.h>
 
+#include <expat.h>
 #include <tinyxml.h>
+
+#include <fstream>
+#include <iterator>
 
 #include <tervox/Settings.h>
 
@@ -36,6 +42,16 @@ bool loadWithSettings(const std::string& path, bool allSections) {
     return true;
 }
 
+// Reads the file and runs expat over its text, as the check does.
+bool checkWithExpat(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    XML_Parser parser = XML_ParserCreate("UTF-8");
+    const bool parsed = XML_Parse(parser, text.data(), static_cast<int>(text.size()), XML_TRUE) == XML_STATUS_OK;
+    XML_ParserFree(parser);
+    return parsed;
+}
+
 const std::string& loadFile(benchmark::State& state) {
     return settingsFile(Medium::RAM, static_cast<int>(state.range(0)), "load");
 }
@@ -54,6 +70,12 @@ void loadSettings(benchmark::State& state, bool allSections) {
               [&] { return loadWithSettings(path, allSections); });
 }
 
+void loadExpat(benchmark::State& state) {
+    const std::string& path = loadFile(state);
+    if (path.empty()) return failCase(state, "no settings file");
+    runPaired(state, LOAD_FLOOR, [&] { return loadWithTinyXml(path); }, [&] { return checkWithExpat(path); });
+}
+
 void withSizes(benchmark::internal::Benchmark* benchmark, bool paired) {
     for (int size : benchSizes()) benchmark->Arg(size);
     if (paired)
@@ -69,6 +91,7 @@ void registerLoadCases() {
     withSizes(benchmark::RegisterBenchmark(LOAD_FLOOR, loadTinyXml), false);
     withSizes(benchmark::RegisterBenchmark("load.settings", loadSettings, false), true);
     withSizes(benchmark::RegisterBenchmark("load.all_sections", loadSettings, true), true);
+    withSizes(benchmark::RegisterBenchmark("load.check_expat", loadExpat), true);
 }
 
 }  // namespace bench

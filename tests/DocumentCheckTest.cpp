@@ -69,6 +69,7 @@ TEST_F(DocumentCheckTest, HandEditTyposAreRefusedWithTheirPlaceOrLoadWhole) {
         {"<Settings>\n    <User ipd=\"0.065\" >\n    </user>\n</Settings>\n",
          "line 3, column 5: </User> expected to close <User> opened at line 2, not </user>"},
         {"<?xml version='1.0\" encoding=\"utf-8\" ?>\n<Settings />\n", "line 1, column 19: the XML declaration is malformed"},
+        {"<?xml version=\"\" ?>\n<Settings />\n", "line 1, column 1: the XML declaration's version \"\" is none of XML's"},
         {"<Settings/>\n<?xml version=\"1.0\" ?>\n", "line 2, column 1: an XML declaration may stand only at the very start"},
         {"<Settings>\n    <User\x01 />\n</Settings>\n", "line 2, column 10: the control character U+0001 is not allowed here"},
         // What TinyXML reads other than it is.
@@ -185,6 +186,13 @@ std::string withAttributes(std::size_t count) {
     return text + "/></Settings>";
 }
 
+// Elements of 64 attributes each, `count` different attribute names in all.
+std::string withNames(std::size_t count) {
+    std::string text = "<Settings>";
+    for (std::size_t i = 0; i < count; ++i) text += (i % 64 ? " n" : (i ? "/>\n<a n" : "<a n")) + std::to_string(i) + "=\"\"";
+    return text + "/></Settings>";
+}
+
 TEST_F(DocumentCheckTest, LimitsAreCountedFromTheElementsAsTheyAreRead) {
     const struct {
         std::string text;
@@ -196,6 +204,8 @@ TEST_F(DocumentCheckTest, LimitsAreCountedFromTheElementsAsTheyAreRead) {
         {withAttributes(MAX_ATTRIBUTES_PER_ELEMENT), nullptr},
         {withAttributes(MAX_ATTRIBUTES_PER_ELEMENT + 1), "line 1, column 11: <a> has more than 64 attributes"},
         {withAttributes(4096), "line 1, column 11: <a> has more than 64 attributes"},
+        {withNames(MAX_DISTINCT_NAMES - 100), nullptr},
+        {withNames(MAX_DISTINCT_NAMES + 100), "line 1024, column 1: more than 65536 different element and attribute names"},
     };
     for (const auto& row : rows) {
         TiXmlDocument document;
@@ -233,6 +243,12 @@ TEST_F(DocumentCheckTest, ASaveThatWouldBreakALoadLimitWritesNothing) {
         {"too many attributes", document([](TiXmlElement& root) {
              for (std::size_t i = 0; i <= MAX_ATTRIBUTES_PER_ELEMENT; ++i) root.SetAttribute("n" + std::to_string(i), "");
          }), "not written: <Settings> would have more than 64 attributes"},
+        {"too many different names", document([](TiXmlElement& root) {
+             for (std::size_t i = 0; i <= MAX_DISTINCT_NAMES; ++i) {
+                 if (i % 64 == 0) root.LinkEndChild(new TiXmlElement("a"));
+                 root.LastChild()->ToElement()->SetAttribute("n" + std::to_string(i), "");
+             }
+         }), "not written: more than 65536 different element and attribute names"},
         {"nested too deep", document([](TiXmlElement& root) {
              TiXmlElement* at = &root;
              for (std::size_t i = 0; i < MAX_ELEMENT_DEPTH; ++i) at = at->LinkEndChild(new TiXmlElement("a"))->ToElement();

@@ -9,7 +9,9 @@
 #include <expat.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -21,8 +23,9 @@ namespace internal {
 
 std::size_t documentNodeBytes(const NodeCounts& counts) {
     // TinyXML 2.6.2 on a 64-bit system, with the allocator's own share: an element about
-    // 230 bytes, a text, comment or other node about 120, an attribute about 120.
-    const std::size_t ELEMENT_BYTES = 256;
+    // 230 bytes, a text, comment or other node about 120, an attribute about 120; an
+    // element counts more, for the name and the text that may come with it.
+    const std::size_t ELEMENT_BYTES = 384;
     const std::size_t NODE_BYTES = 128;
     const std::size_t ATTRIBUTE_BYTES = 128;
     return counts.elements * ELEMENT_BYTES + (counts.texts + counts.others) * NODE_BYTES +
@@ -249,10 +252,81 @@ void XMLCALL onDeclaration(void* data, const XML_Char* version, const XML_Char* 
     }
 }
 
+// What expat allocates in one pass, counted. expat keeps each element and attribute name
+// it meets for the first time until the end of the pass, in an entry of its own: a small
+// allocation that is never freed before. Past the most names a settings file could hold,
+// those entries take the pass seconds, so their count is bounded. A host may check files
+// on several threads at once: each thread's pass counts its own.
+struct Allocations {
+    std::size_t small = 0;     // live allocations of at most SMALL bytes
+    bool tooManyNames = false;
+    bool outOfMemory = false;
+};
+
+const std::size_t SMALL = 64;
+thread_local Allocations* counted = nullptr;
+
+// Each block carries its size in front of it, kept to the alignment malloc gives.
+const std::size_t HEADER = alignof(std::max_align_t);
+
+void* countedMalloc(std::size_t size) {
+    if (size <= SMALL && counted->small >= MAX_DISTINCT_NAMES) {
+        counted->tooManyNames = true;
+        return nullptr;
+    }
+    char* block = static_cast<char*>(std::malloc(size + HEADER));
+    if (!block) {
+        counted->outOfMemory = true;
+        return nullptr;
+    }
+    std::memcpy(block, &size, sizeof size);
+    if (size <= SMALL) ++counted->small;
+    return block + HEADER;
+}
+
+void countedFree(void* data) {
+    if (!data) return;
+    char* block = static_cast<char*>(data) - HEADER;
+    std::size_t size;
+    std::memcpy(&size, block, sizeof size);
+    if (size <= SMALL) --counted->small;
+    std::free(block);
+}
+
+void* countedRealloc(void* data, std::size_t size) {
+    if (!data) return countedMalloc(size);
+    char* block = static_cast<char*>(data) - HEADER;
+    std::size_t old;
+    std::memcpy(&old, block, sizeof old);
+    if (size <= SMALL && old > SMALL && counted->small >= MAX_DISTINCT_NAMES) {
+        counted->tooManyNames = true;
+        return nullptr;
+    }
+    char* grown = static_cast<char*>(std::realloc(block, size + HEADER));
+    if (!grown) {
+        counted->outOfMemory = true;
+        return nullptr;
+    }
+    std::memcpy(grown, &size, sizeof size);
+    counted->small += (size <= SMALL) - (old <= SMALL);
+    return grown + HEADER;
+}
+
+const XML_Memory_Handling_Suite COUNTED = {countedMalloc, countedRealloc, countedFree};
+
+// The text goes to expat in pieces of this size, which expat copies into its buffer.
+const std::size_t PIECE = 1024 * 1024;
+
 // Runs `pass` over the `size` bytes at `text`. True when the whole text is well-formed
 // and nothing stopped the pass; `error` gets expat's code.
 bool run(Pass& pass, const char* text, std::size_t size, XML_Error& error) {
-    pass.parser = XML_ParserCreate(pass.byteWise ? "ISO-8859-1" : "UTF-8");
+    Allocations allocations;
+    struct Counting {
+        Allocations* outer;
+        explicit Counting(Allocations& mine) : outer(counted) { counted = &mine; }
+        ~Counting() { counted = outer; }
+    } counting(allocations);
+    pass.parser = XML_ParserCreate_MM(pass.byteWise ? "ISO-8859-1" : "UTF-8", &COUNTED, nullptr);
     if (!pass.parser) throw std::bad_alloc();
     XML_SetUserData(pass.parser, &pass);
     XML_SetElementHandler(pass.parser, onStart, onEnd);
@@ -263,14 +337,29 @@ bool run(Pass& pass, const char* text, std::size_t size, XML_Error& error) {
     XML_SetStartDoctypeDeclHandler(pass.parser, onDoctype);
     XML_SetNotStandaloneHandler(pass.parser, onNotStandalone);
     XML_SetXmlDeclHandler(pass.parser, onDeclaration);
-    const XML_Status status = XML_Parse(pass.parser, text, static_cast<int>(size), XML_TRUE);
+    XML_Status status = XML_STATUS_OK;
+    for (std::size_t at = 0; status == XML_STATUS_OK && (at < size || at == 0);) {
+        const std::size_t piece = std::min(PIECE, size - at);
+        status = XML_Parse(pass.parser, text + at, static_cast<int>(piece), at + piece == size);
+        at += piece;
+        if (size == 0) break;
+    }
     error = XML_GetErrorCode(pass.parser);
+    if (allocations.tooManyNames && pass.stop == Stop::NONE) {
+        pass.stop = Stop::REFUSED;
+        pass.cause = SettingsError::CAUSE_TOO_MANY_ELEMENTS;
+        pass.why = "more than " + std::to_string(MAX_DISTINCT_NAMES) +
+                   " different element and attribute names, far more than a settings file holds";
+        pass.line = XML_GetCurrentLineNumber(pass.parser);
+        pass.column = XML_GetCurrentColumnNumber(pass.parser);
+    }
     if (status != XML_STATUS_OK && pass.stop == Stop::NONE) {
         pass.line = XML_GetCurrentLineNumber(pass.parser);
         pass.column = XML_GetCurrentColumnNumber(pass.parser);
     }
     XML_ParserFree(pass.parser);
     pass.parser = nullptr;
+    if (allocations.outOfMemory) throw std::bad_alloc();
     return status == XML_STATUS_OK && pass.stop == Stop::NONE;
 }
 

@@ -24,6 +24,9 @@ constexpr std::size_t MAX_ELEMENT_DEPTH = 256;
 // matrix); TinyXML compares each attribute it adds with all those before it, so the
 // bound keeps the load of any file within the limits fast.
 constexpr std::size_t MAX_ATTRIBUTES_PER_ELEMENT = 64;
+// The most different element and attribute names (settings files hold about a hundred):
+// the check keeps each one it reads until its end.
+constexpr std::size_t MAX_DISTINCT_NAMES = 65536;
 // The most heap the nodes and attributes of a parsed file may take by the estimate of
 // documentNodeBytes: with the text itself and the strings it holds, a load then stays
 // below 512 MiB.

@@ -3,6 +3,8 @@
 #include <tinyxml.h>
 
 #include <cstring>
+#include <string_view>
+#include <unordered_set>
 
 #include "file/DocumentPrinter.h"
 #include "platform/Platform.h"
@@ -100,13 +102,28 @@ std::string foreignRoot(const TiXmlDocument& document) {
     return std::string();
 }
 
+// The node after `node` in document order, or null after the last; `depth`, the count of
+// elements that hold the node, follows the step.
+template <typename Node>
+Node* nextNode(Node* node, std::size_t& depth) {
+    if (Node* child = node->FirstChild()) {
+        ++depth;
+        return child;
+    }
+    while (node && !node->NextSibling()) {
+        node = node->Parent();
+        --depth;
+    }
+    return node ? node->NextSibling() : nullptr;
+}
+
 // TinyXML drops the spaces at the ends of a text, and joins runs of them, as it reads
 // white space it condenses; spaces that character references ("&#32;") put there reach
 // the document all the same, and the next load of the saved file would drop them. They
 // go now, so that a saved file reads back as the document it was written from.
 void tidyTexts(TiXmlDocument& document) {
-    TiXmlNode* node = document.FirstChild();
-    while (node) {
+    std::size_t depth = 0;
+    for (TiXmlNode* node = document.FirstChild(); node; node = nextNode(node, depth)) {
         TiXmlText* text = node->ToText();
         if (text && !text->CDATA()) {
             const std::string& value = text->ValueStr();
@@ -118,12 +135,6 @@ void tidyTexts(TiXmlDocument& document) {
                 text->SetValue(tidy);
             }
         }
-        if (TiXmlNode* child = node->FirstChild()) {
-            node = child;
-            continue;
-        }
-        while (node && !node->NextSibling()) node = node->Parent();
-        node = node ? node->NextSibling() : nullptr;
     }
 }
 
@@ -166,6 +177,21 @@ public:
     std::size_t bytes = 0;
 };
 
+// How many different element and attribute names `document` holds, counted up to one
+// past the limit.
+std::size_t distinctNames(const TiXmlDocument& document) {
+    std::unordered_set<std::string_view> names;
+    std::size_t depth = 0;
+    for (const TiXmlNode* node = document.FirstChild(); node && names.size() <= MAX_DISTINCT_NAMES;
+         node = nextNode(node, depth)) {
+        if (const TiXmlElement* element = node->ToElement()) {
+            names.insert(element->ValueStr());
+            for (const TiXmlAttribute* a = element->FirstAttribute(); a; a = a->Next()) names.insert(a->NameTStr());
+        }
+    }
+    return names.size();
+}
+
 // Why the file printed from `document` would break a limit of the load, or the empty
 // text when it would not: one walk counts what the load's check counts, and bounds the
 // printed size from below and above (every byte of a name or value escaped at most six
@@ -175,8 +201,7 @@ std::string beyondLoadLimits(const TiXmlDocument& document) {
     NodeCounts counts;
     std::size_t least = 0, most = 64;
     std::size_t depth = 0;  // elements that hold the node
-    const TiXmlNode* node = document.FirstChild();
-    while (node) {
+    for (const TiXmlNode* node = document.FirstChild(); node; node = nextNode(node, depth)) {
         const std::size_t value = node->ValueStr().size();
         least += value;
         most += 8 * depth + 6 * value + 24;
@@ -203,20 +228,12 @@ std::string beyondLoadLimits(const TiXmlDocument& document) {
                 most += std::strlen(declaration->Version()) + std::strlen(declaration->Encoding()) +
                         std::strlen(declaration->Standalone()) + 48;
         }
-        if (const TiXmlNode* child = node->FirstChild()) {
-            node = child;
-            ++depth;
-            continue;
-        }
-        while (node != &document && !node->NextSibling()) {
-            node = node->Parent();
-            --depth;
-        }
-        node = node == &document ? nullptr : node->NextSibling();
     }
     if (documentNodeBytes(counts) > MAX_DOCUMENT_NODE_BYTES)
         return "too many elements and attributes: they would take more than " +
                std::to_string(MAX_DOCUMENT_NODE_BYTES >> 20) + " MiB once read";
+    if (counts.elements + counts.attributes > MAX_DISTINCT_NAMES && distinctNames(document) > MAX_DISTINCT_NAMES)
+        return "more than " + std::to_string(MAX_DISTINCT_NAMES) + " different element and attribute names";
     const std::string tooLarge = "the file would be larger than " + std::to_string(MAX_FILE_SIZE >> 20) + " MiB";
     if (least > MAX_FILE_SIZE) return tooLarge;
     if (most > MAX_FILE_SIZE) {
