@@ -122,6 +122,7 @@ TEST_F(DocumentCheckTest, WhatStoredFilesHoldKeepsLoading) {
         {"<?xml version=\"1.0\" encoding=\"ISO-8859-1\" ?>\n<Settings version=\"caf\xC3\xA9 &#233;\" />\n", "caf\xC3\xA9 \xE9"},
         // Control characters, as older saves wrote them.
         {std::string(HEAD) + "<Settings version=\"a&#x01;b&#x1F;\" log_dir=\"&#2;\" />\n", "a\x01" "b\x1F"},
+        {std::string(HEAD) + "<Settings version=\"\xE9\xC3\xC3 &#x01;\" />\n", "\xE9\xC3\xC3 \x01"},
         // Without a declaration, the text is UTF-8: references decode to UTF-8.
         {"<Settings version=\"caf&#233; &#x2013; &#x1F600;\" />\n", "caf\xC3\xA9 \xE2\x80\x93 \xF0\x9F\x98\x80"},
     };

@@ -16,6 +16,7 @@
 #include <new>
 #include <vector>
 
+#include "file/CheckMessage.h"
 #include "util/XmlText.h"
 
 namespace tervox {
@@ -41,39 +42,22 @@ enum class Stop {
     REFUSED,         // a limit, or something TinyXML reads other than it is (see `cause`)
 };
 
-struct OpenElement {
-    std::string name;
-    unsigned long line;
-};
-
-// One run of expat over a text, and what its handlers learnt.
-struct Pass {
+// One run of expat over a text, and what its handlers learnt (where it stopped among it).
+struct Pass : StopPlace {
     XML_Parser parser = nullptr;
-    bool byteWise = false;    // checked as ISO-8859-1
     bool marked = false;      // the text starts with a UTF-8 byte-order mark, which TinyXML follows
     bool declared = false;    // the text starts with an XML declaration
     bool keepOpen = false;    // keep the open elements, for the message of a failure
     std::size_t depth = 0;
     NodeCounts counts;
-    bool hasElement = false;
     bool inText = false;      // character data since the last markup that held more than white space
     bool inCdata = false;
     Stop stop = Stop::NONE;
     SettingsError::Cause cause = SettingsError::CAUSE_MALFORMED;
     std::string why;          // for Stop::REFUSED
-    unsigned long line = 0;   // where it stopped (1-based), column 0-based as expat counts
-    unsigned long column = 0;
-    std::vector<OpenElement> open;  // with keepOpen
-    std::string root;               // with keepOpen: the name of the first element
-    std::size_t eventEnd = 0;       // with keepOpen: where the last event reported ended
 };
 
 Pass& passOf(void* data) { return *static_cast<Pass*>(data); }
-
-// "line 3, column 7: " for a line of expat's and its 0-based column.
-std::string place(unsigned long line, unsigned long column) {
-    return "line " + std::to_string(line) + ", column " + std::to_string(column + 1) + ": ";
-}
 
 void refuse(Pass& pass, SettingsError::Cause cause, const std::string& why) {
     if (pass.stop != Stop::NONE) return;
@@ -363,178 +347,6 @@ bool run(Pass& pass, const char* text, std::size_t size, XML_Error& error) {
     return status == XML_STATUS_OK && pass.stop == Stop::NONE;
 }
 
-// Where expat stopped in the text, as a byte offset (or the text's size).
-std::size_t offsetOf(const char* text, std::size_t size, unsigned long line, unsigned long column) {
-    // Columns count characters; in the lines of settings files that is nearly always bytes.
-    std::size_t at = 0;
-    for (unsigned long l = 1; l < line && at < size; ++l) {
-        const void* end = std::memchr(text + at, '\n', size - at);
-        if (!end) return size;
-        at = std::size_t(static_cast<const char*>(end) - text) + 1;
-    }
-    for (unsigned long c = 0; c < column && at < size; ++at) {
-        const unsigned char u = static_cast<unsigned char>(text[at]);
-        if (u < 0x80 || u >= 0xC0) ++c;
-    }
-    while (at < size && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) ++at;
-    return at;
-}
-
-bool isNameByte(char c) {
-    const unsigned char u = static_cast<unsigned char>(c);
-    return u >= 0x80 || (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') ||
-           c == '_' || c == '-' || c == '.' || c == ':';
-}
-
-// The name that starts at `at` (empty where none does).
-std::string nameAt(const char* text, std::size_t size, std::size_t at) {
-    std::size_t end = at;
-    while (end < size && end - at < 80 && isNameByte(text[end])) ++end;
-    return std::string(text + at, end - at);
-}
-
-// The character at `at` as a message shows it: 'x', or the end of the file.
-std::string characterAt(const char* text, std::size_t size, std::size_t at) {
-    if (at >= size) return "the end of the file";
-    const unsigned char u = static_cast<unsigned char>(text[at]);
-    if (u == '\n') return "a line end";
-    if (u < 0x20 || u == 0x7F) {
-        char name[8];
-        std::snprintf(name, sizeof name, "%04X", u);
-        return std::string("the control character U+") + name;
-    }
-    std::size_t length = 1;
-    while (at + length < size && length < 4 && (static_cast<unsigned char>(text[at + length]) & 0xC0) == 0x80) ++length;
-    return "'" + std::string(text + at, length) + "'";
-}
-
-// Where `at` stands, for a message: " (in the start tag of <User> begun at line 3)" when
-// the markup that failed is a start tag, " (inside <Displays> opened at line 8)" in an
-// element, nothing outside the root element.
-std::string inside(const Pass& pass, const char* text, std::size_t size, std::size_t at) {
-    std::size_t begin = pass.eventEnd;
-    while (begin < at && (text[begin] == ' ' || text[begin] == '\n' || text[begin] == '\t')) ++begin;
-    if (begin < at && begin + 1 < size && text[begin] == '<' && isNameByte(text[begin + 1]) &&
-        text[begin + 1] != '.' && text[begin + 1] != '-') {
-        const std::size_t lines = std::size_t(std::count(text + begin, text + at, '\n'));
-        return " (in the start tag of <" + nameAt(text, size, begin + 1) + "> begun at line " +
-               std::to_string(pass.line - lines) + ")";
-    }
-    if (pass.open.empty()) return std::string();
-    return " (inside <" + pass.open.back().name + "> opened at line " + std::to_string(pass.open.back().line) + ")";
-}
-
-// Where the entity that expat found undefined at `at` is named: there, or (in an
-// attribute value, where expat names the start of the tag) at the first reference after
-// it that is none of the five XML defines.
-std::size_t undefinedEntity(const char* text, std::size_t size, std::size_t at) {
-    static const char* const DEFINED[] = {"amp", "lt", "gt", "quot", "apos"};
-    for (std::size_t i = at; i < size && i - at < 65536; ++i) {
-        if (text[i] != '&' || i + 1 >= size || text[i + 1] == '#') continue;
-        const std::string name = nameAt(text, size, i + 1);
-        if (std::find(std::begin(DEFINED), std::end(DEFINED), name) == std::end(DEFINED)) return i;
-    }
-    return at;
-}
-
-// place() for the byte `to` of the text, from expat's line and column at the byte `from`.
-std::string placeFrom(unsigned long line, unsigned long column, const char* text, std::size_t from, std::size_t to) {
-    for (std::size_t i = from; i < to; ++i) {
-        if (text[i] == '\n') {
-            ++line;
-            column = 0;
-        } else if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {
-            ++column;
-        }
-    }
-    return place(line, column);
-}
-
-// The likely mistake behind an invalid token at `at`, from the bytes around it.
-std::string invalidToken(const Pass& pass, const char* text, std::size_t size, std::size_t at) {
-    const std::string context = inside(pass, text, size, at);
-    // A '&' not closed by ';': expat stops at the character after its name.
-    std::size_t back = at;
-    while (back > 0 && at - back < 40 && isNameByte(text[back - 1])) --back;
-    if (back > 0 && text[back - 1] == '&')
-        return "'&' starts a reference that ';' does not close: write &amp; for the character '&' itself" + context;
-    if (back > 1 && text[back - 1] == '#' && text[back - 2] == '&')
-        return "a character reference is not closed by ';'" + context;
-    const std::string found = characterAt(text, size, at);
-    if (at < size && text[at] == '<')
-        return "'<' is not allowed here: a closing quote or '>' may be missing before it, or "
-               "write &lt; for the character '<' itself" + context;
-    if (at >= 2 && text[at - 1] == '-' && text[at - 2] == '-')
-        return "\"--\" may not stand inside a comment" + context;
-    if (at > 0 && text[at - 1] == '=')
-        return "a value in quotes expected after '=', not " + found + context;
-    if (at > 0 && (text[at - 1] == '"' || text[at - 1] == '\'') && isNameByte(text[at]))
-        return "a space expected between two attributes" + context;
-    if (context.empty() && !pass.hasElement)
-        return found + " is not allowed before the root element: only the XML declaration, comments and "
-               "processing instructions may come before it";
-    return found + " is not allowed here" + context;
-}
-
-// What went wrong, where expat stopped with `error`, for a person to mend.
-std::string describe(const Pass& pass, XML_Error error, const char* text, std::size_t size) {
-    const std::size_t at = offsetOf(text, size, pass.line, pass.column);
-    std::string where = place(pass.line, pass.column);
-    switch (error) {
-    case XML_ERROR_TAG_MISMATCH: {
-        // expat stops at the name after "</".
-        const std::string found = nameAt(text, size, at);
-        where = place(pass.line, pass.column >= 2 ? pass.column - 2 : 0);
-        if (pass.open.empty()) return where + "</" + found + "> closes no open element";
-        return where + "</" + pass.open.back().name + "> expected to close <" + pass.open.back().name +
-               "> opened at line " + std::to_string(pass.open.back().line) + ", not </" + found + ">";
-    }
-    case XML_ERROR_NO_ELEMENTS:
-        if (pass.open.empty()) return where + "the file holds no element";
-        return where + "the file ends before </" + pass.open.back().name + "> closes <" + pass.open.back().name +
-               "> opened at line " + std::to_string(pass.open.back().line);
-    case XML_ERROR_UNCLOSED_TOKEN: {
-        const char* markupEnd = "'>'";
-        if (at + 4 <= size && std::memcmp(text + at, "<!--", 4) == 0) markupEnd = "\"-->\"";
-        else if (at + 2 <= size && std::memcmp(text + at, "<?", 2) == 0) markupEnd = "\"?>\"";
-        return where + "the file ends inside the markup that begins here: " + markupEnd + " expected" + inside(pass, text, size, at);
-    }
-    case XML_ERROR_UNCLOSED_CDATA_SECTION:
-        return where + "the file ends inside the CDATA section that begins here: \"]]>\" expected";
-    case XML_ERROR_PARTIAL_CHAR:
-        return where + "the file ends inside a character";
-    case XML_ERROR_DUPLICATE_ATTRIBUTE:
-        return where + "the attribute \"" + nameAt(text, size, at) + "\" appears a second time in one start tag" +
-               inside(pass, text, size, at);
-    case XML_ERROR_UNDEFINED_ENTITY: {
-        const std::size_t reference = undefinedEntity(text, size, at);
-        return placeFrom(pass.line, pass.column, text, at, reference) + "&" + nameAt(text, size, reference + 1) +
-               "; names no character: write &amp; for the character '&' itself" + inside(pass, text, size, at);
-    }
-    case XML_ERROR_BAD_CHAR_REF:
-        return where + "the character reference names a character that XML does not allow" + inside(pass, text, size, at);
-    case XML_ERROR_JUNK_AFTER_DOC_ELEMENT:
-        if (at + 5 <= size && std::memcmp(text + at, "<?xml", 5) == 0)
-            return where + "an XML declaration may stand only at the very start of the file";
-        if (at + 1 < size && text[at] == '<' && isNameByte(text[at + 1]))
-            return where + "a second root element <" + nameAt(text, size, at + 1) + "> after the end of " +
-                   (pass.root.empty() ? std::string("the first") : "<" + pass.root + ">") +
-                   ": a settings file holds one root element";
-        return where + characterAt(text, size, at) + " after the end of the root element" +
-               (pass.root.empty() ? std::string() : " <" + pass.root + ">") +
-               ": only comments and processing instructions may follow it";
-    case XML_ERROR_MISPLACED_XML_PI:
-        return where + "an XML declaration may stand only at the very start of the file";
-    case XML_ERROR_XML_DECL:
-        return where + "the XML declaration is malformed: <?xml version=\"1.0\" encoding=\"utf-8\" ?> expected";
-    case XML_ERROR_INVALID_TOKEN:
-    case XML_ERROR_SYNTAX:
-        return where + invalidToken(pass, text, size, at);
-    default:
-        return where + XML_ErrorString(error) + inside(pass, text, size, at);
-    }
-}
-
 // The value of the character reference at `p` (between "&#" and ';'), or -1.
 long referenceValue(const char* p, const char* end, std::size_t& length) {
     if (end - p < 4 || p[0] != '&' || p[1] != '#') return -1;
@@ -599,7 +411,7 @@ bool checkDocumentText(const std::string& original, const std::string& path, Tex
     // References to control characters that older saves wrote: the rest is checked.
     if (!ok && pass.stop == Stop::NONE && code == XML_ERROR_BAD_CHAR_REF) {
         std::size_t length = 0;
-        const std::size_t at = offsetOf(text->data() + start, text->size() - start, pass.line, pass.column) + start;
+        const std::size_t at = offsetOfPlace(pass, text->data() + start, text->size() - start) + start;
         if (isControlCharacter(referenceValue(text->data() + at, text->data() + text->size(), length))) {
             masked = original;
             check.controlReferences = maskControlReferences(masked);
@@ -614,7 +426,7 @@ bool checkDocumentText(const std::string& original, const std::string& path, Tex
     if (!ok && pass.stop == Stop::NONE && code == XML_ERROR_NO_ELEMENTS && !pass.hasElement) ok = true;
     if (!ok) {
         if (pass.stop == Stop::REFUSED) {
-            error = SettingsError(pass.cause, path, place(pass.line, pass.column) + pass.why);
+            error = SettingsError(pass.cause, path, placeText(pass.line, pass.column) + pass.why);
             return false;
         }
         // Again, keeping the open elements, up to the same place.
@@ -624,7 +436,7 @@ bool checkDocumentText(const std::string& original, const std::string& path, Tex
         XML_Error again = XML_ERROR_NONE;
         run(described, text->data() + start, text->size() - start, again);
         error = SettingsError(SettingsError::CAUSE_MALFORMED, path,
-                              describe(described, again, text->data() + start, text->size() - start));
+                              describeFailure(described, again, text->data() + start, text->size() - start));
         return false;
     }
     // Without a declaration, the text is UTF-8 (TinyXML would read it byte by byte).
