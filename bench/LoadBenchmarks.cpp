@@ -8,7 +8,7 @@
 #include <tinyxml.h>
 
 #include <fstream>
-#include <iterator>
+#include <string>
 
 #include <tervox/Settings.h>
 
@@ -44,8 +44,10 @@ bool loadWithSettings(const std::string& path, bool allSections) {
 
 // Reads the file and runs expat over its text, as the check does.
 bool checkWithExpat(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    std::string text(static_cast<std::size_t>(in.tellg()), '\0');
+    in.seekg(0);
+    if (!in.read(&text[0], static_cast<std::streamsize>(text.size()))) return false;
     XML_Parser parser = XML_ParserCreate("UTF-8");
     const bool parsed = XML_Parse(parser, text.data(), static_cast<int>(text.size()), XML_TRUE) == XML_STATUS_OK;
     XML_ParserFree(parser);
