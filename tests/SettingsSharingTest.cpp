@@ -189,6 +189,28 @@ TEST_F(SettingsSharingTest, RecordsMergeByTheirKey) {
     EXPECT_FLOAT_EQ(found.width, 0.5f) << "a display neither changed is as it was";
 }
 
+TEST_F(SettingsSharingTest, ARecordListTheFileLackedAtTheStartMergesWithoutDoublingIt) {
+    // Both programs read a file without a tracker element; the second saves first, so
+    // the first's save merges and reloads its section from the merged document.
+    writeFile(path, "<Settings version=\"1\" />\n");
+    Program first(path), second(path);
+    second.tracker().addDevice(device("second", 2));
+    ASSERT_TRUE(second.tracker().save());
+    first.tracker().addDevice(device("first", 1));
+    ASSERT_TRUE(first.tracker().save());
+    EXPECT_EQ(first.tracker().getNumDevices(), 2u) << "its devices once, and the other's";
+    first.tracker().addDevice(device("later", 3));
+    ASSERT_TRUE(first.tracker().save());
+    ASSERT_TRUE(first.tracker().removeDevice("first"));
+    ASSERT_TRUE(first.tracker().save());
+
+    auto now = reader(path);
+    EXPECT_EQ(now->tracker().getNumDevices(), 2u);
+    EXPECT_FLOAT_EQ(deviceX(now->tracker(), "first"), -1) << "removed, and not back";
+    EXPECT_FLOAT_EQ(deviceX(now->tracker(), "second"), 2);
+    EXPECT_FLOAT_EQ(deviceX(now->tracker(), "later"), 3);
+}
+
 TEST_F(SettingsSharingTest, ASectionThatReadBeforeAMergeDoesNotRevertIt) {
     Program first(path), second(path);
     first.user();  // read at the start

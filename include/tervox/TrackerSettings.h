@@ -194,9 +194,10 @@ public:
 
     // Reads "Settings"/"Hardware"/"Tracker". False, with nothing changed, when the element
     // is not there. Otherwise the file's devices are appended to those the host added and
-    // its default targets set over the host's (on a repeated load, after a successful
-    // one, the devices and default targets held before are dropped first, so that nothing
-    // is read twice); the dirty flag is cleared and the result is true.
+    // its default targets set over the host's (on any later load, the devices and default
+    // targets held before are dropped first, so that nothing is read twice: also after a
+    // first load that found no element, since what the host added since is then in the
+    // document, written by a save); the dirty flag is cleared and the result is true.
     // - "tracking_server_hidden": missing reads as false.
     // - each "Default"/"Target" whose "type" is exactly a type text sets that slot's type
     //   and, where present, its "name" and "device_name"; later elements of one type
@@ -293,7 +294,7 @@ private:
     TrackerTargetInfo defaultTargets[3];
     std::vector<TrackerDeviceInfo> devices;
     bool trackerServerHidden;
-    bool loadedBefore = false;  // a load() has succeeded: the next one starts afresh
+    bool loadedBefore = false;  // a load() has run: the next one starts afresh
 
     // Where the first device of each name is, kept in step with a long list (rebuilt by the
     // first lookup after a change that moved devices), so that lookups by name do not scan.

@@ -74,12 +74,16 @@ TrackerSettings& TrackerSettings::operator=(const TrackerSettings&) = default;
 
 bool TrackerSettings::load() {
     section::noteLoaded(document, TYPE_TRACKER, this);
+    // The first load adds to what the host set up before it; a repeated one reads the
+    // file afresh instead of appending it a second time. A first load that found no
+    // element counts: what the host added since is in the document a later load reads
+    // (a save's merge reloads from it), and would otherwise be there twice.
+    const bool afresh = loadedBefore;
+    loadedBefore = true;
     TiXmlElement* tracker = section::findElement(document, TRACKER_PATH);
     if (!tracker) return section::noSection(lastError, "Settings/Hardware/Tracker");
 
-    // The first load adds to what the host set up before it; a repeated one reads the
-    // file afresh instead of appending it a second time.
-    if (loadedBefore) {
+    if (afresh) {
         for (TrackerTargetInfo& slot : defaultTargets) slot = TrackerTargetInfo();
         devices.clear();
     }
@@ -97,7 +101,6 @@ bool TrackerSettings::load() {
                          });
     section::firstPositions(devicePositions, devicePositionsStale, devices, nameOf).replaced();
     lastError.clear();
-    loadedBefore = true;
     dirty = false;
     return true;
 }
