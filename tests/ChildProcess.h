@@ -50,6 +50,9 @@ public:
 
     bool running() const { return started_ && !ended_; }
 
+    // Its process id (also once it ended); 0 when it did not start.
+    long pid() const { return pid_; }
+
     // Ends it at once, as a crash would; its exit status is then not looked at.
     void kill();
 
@@ -75,6 +78,7 @@ private:
     void start(const std::vector<std::string>& words, const Streams& streams);
 
     std::intptr_t handle_ = -1;
+    long pid_ = 0;
     bool started_ = false;
     bool ended_ = false;
 };

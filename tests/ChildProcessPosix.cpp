@@ -37,6 +37,7 @@ void ChildProcess::start(const std::vector<std::string>& words, const Streams& s
     ::posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0) return;
     handle_ = pid;
+    pid_ = static_cast<long>(pid);
     started_ = true;
 }
 

@@ -74,6 +74,7 @@ void ChildProcess::start(const std::vector<std::string>& words, const Streams& s
     if (!made) return;
     ::CloseHandle(process.hThread);
     handle_ = reinterpret_cast<std::intptr_t>(process.hProcess);
+    pid_ = static_cast<long>(process.dwProcessId);
     started_ = true;
 }
 

@@ -12,8 +12,8 @@ namespace internal {
 namespace platform {
 namespace fault {
 
-// The calls that replaceFile makes, in the order a plain replacement makes them, and the
-// link of renameNoReplace.
+// The calls that replaceFile makes, in the order a plain replacement makes them, the
+// link of renameNoReplace, and two calls of the watcher.
 enum class Call : int {
     MAKE_FOLDER,   // mkdir of a missing folder on the way to the file
     FOLDER_OPEN,   // open of the folder that holds the file, for its fsync
@@ -31,6 +31,9 @@ enum class Call : int {
                    // folder is synced, or the one under which a file is kept aside
     RENAME,        // rename of the temporary file over the target
     FOLDER_FSYNC,  // fsync of the folder, which makes the rename durable
+    WATCH,         // the system's change notification, when a watch of a folder starts
+                   // (any errno: the system offers none)
+    READ,          // the open of a file that readFile reads
 };
 
 // Called before each of those calls. Returns 0 to let the call happen, or an errno value

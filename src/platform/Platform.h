@@ -202,18 +202,40 @@ std::string formatFixed(double value);
 std::string timestamp();
 
 // Several programs on one file: what tells one version of the file from another, a
-// version kept for a later merge, an advisory lock on a lock file, and a watch of the
-// folder that holds the file. The policy (how long to wait, what counts as a change) is
-// the callers'.
+// version kept for a later merge, an advisory lock on a lock file, the leftovers of
+// saves that were killed, and a watch of the folder that holds the file. The policy (how
+// long to wait, in which order, what counts as a change) is the callers'.
 
 
 // The file that a replacement of `path` writes: `path` itself, or the regular file that a
 // symbolic link at `path` names. Locks and watches go beside that file.
 std::string replacedFile(const std::string& path);
 
+// The id of this process; a child made by fork has its own.
+long processId();
+
+// Whether a process with id `id` runs on this machine (one the system will not tell about,
+// another user's, counts as running).
+bool processRuns(long id);
+
+// Removes what replaceFile leaves beside the file it replaces when its process is killed
+// in the middle (its temporary file, the old file's second name: "<name>.tmp-<pid>-<n>",
+// "<name>.old-<pid>-<n>"), where that process no longer runs. Files of a running process
+// (this one included) and every other name stay. Only for a caller that holds the file's
+// write lock, so that no save is writing them at that moment. The number removed.
+int removeLeftovers(const std::string& path);
+
 // An exclusive advisory lock on a lock file, held through a descriptor (a handle) of this
 // object's own, so that two objects exclude each other also within one process. The
-// system drops it when the object closes it or the process ends, however it ends.
+// system drops it when the object closes it or the process ends, however it ends. Where
+// the lock file could be removed while it is held (POSIX), the lock also holds the folder
+// that holds the file, so that two programs holding two files of that name still exclude
+// each other.
+//
+// Beside the lock, the file keeps a queue of the objects that wait for it, in order of
+// arrival: a ticket is a time on steadyMicroseconds(), held as a shared lock on a byte
+// of its own far past the file's end, so that the system drops the ticket of a program
+// that ends. Nothing is ever written to the file.
 class LockFile {
 public:
     LockFile() = default;
@@ -233,18 +255,43 @@ public:
     // Releases the lock; the file stays open for the next tryLock().
     void unlock();
 
-    // Releases the lock and closes the file.
+    // Releases the lock (and the ticket) and closes the file. In a child made by fork,
+    // where the descriptor is one the parent shares, it is closed without releasing
+    // anything the parent holds.
     void close();
 
     bool isOpen() const { return handle_ != -1; }
 
+    // Whether the lock file now at `path` is the file this object has open: false once
+    // it was removed or replaced (or cannot be looked at).
+    bool isAt(const std::string& path) const;
+
+    // Takes `ticket` in the queue (one per object: a new one replaces the old); OK, or
+    // NOT_SUPPORTED where the file system offers no such locks (the queue is then not
+    // kept).
+    Status joinQueue(std::int64_t ticket);
+
+    // Gives the ticket back.
+    void leaveQueue();
+
+    // Whether another object holds a ticket below `ticket`.
+    bool waitsBefore(std::int64_t ticket) const;
+
 private:
     std::intptr_t handle_ = -1;
+    std::intptr_t folder_ = -1;    // the folder's descriptor, where it is locked too
+    bool queueable_ = false;       // whether the file system keeps the queue's locks
+    bool queued_ = false;
+    std::int64_t ticket_ = 0;
 };
 
 // A steady clock in milliseconds, and a pause of the calling thread.
 std::int64_t steadyMilliseconds();
 void sleepMilliseconds(int milliseconds);
+
+// The same in microseconds. The clock is the machine's: the same in every process.
+std::int64_t steadyMicroseconds();
+void sleepMicroseconds(int microseconds);
 
 // Notifications of changes in the folder that holds a file: inotify on POSIX (of the
 // folder, since a replacement makes a new file), a directory change notification with an

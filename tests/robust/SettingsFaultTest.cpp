@@ -51,6 +51,8 @@ const char* callName(fault::Call call) {
         case fault::Call::LINK: return "link";
         case fault::Call::RENAME: return "rename";
         case fault::Call::FOLDER_FSYNC: return "folder fsync";
+        case fault::Call::WATCH: return "watch";
+        case fault::Call::READ: return "read";
     }
     return "?";
 }
@@ -68,6 +70,7 @@ struct Injector {
     static bool refuseExchange;  // as a file system that cannot swap two names does
 
     static int hook(fault::Call call, std::size_t& size) {
+        if (call == fault::Call::WATCH || call == fault::Call::READ) return 0;  // not a call of a save
         const long index = static_cast<long>(calls.size());
         calls.push_back(call);
         if (call == fault::Call::WRITE && writeLimit && size > writeLimit) size = writeLimit;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
 #include <string>
 #include <thread>
 
@@ -81,6 +82,49 @@ TEST_F(WriteLockTest, TheWaitStartsAgainWhileSavesComeThrough) {
     saves.join();
     EXPECT_TRUE(result.ok()) << result.describe();
     EXPECT_TRUE(done);
+}
+
+TEST_F(WriteLockTest, ALockFileRemovedOrReplacedIsLockedAnew) {
+    const std::string lock = path + ".lock";
+    WriteLock::Kept kept;
+    WriteLock first;
+    ASSERT_TRUE(first.acquire(path, 0, &kept).ok());
+    tervox::test::os::removeFile(lock);
+    WriteLock second;
+    // Where the system lets it be removed while open, the other program makes a new one,
+    // and the two still exclude each other.
+    EXPECT_TRUE(isBusy(second.acquire(path, 50))) << "while the first holds the lock it took";
+    first.release();
+    ASSERT_TRUE(second.acquire(path, 0).ok());
+    EXPECT_TRUE(isBusy(first.acquire(path, 50, &kept))) << "the first now locks the file there";
+    second.release();
+    EXPECT_TRUE(first.acquire(path, 0, &kept).ok());
+    first.release();
+
+    writeFile(lock + ".new", "");
+    tervox::test::os::removeFile(lock);
+    std::rename((lock + ".new").c_str(), lock.c_str());  // replaced (refused while open on Windows)
+    ASSERT_TRUE(first.acquire(path, 0, &kept).ok());
+    EXPECT_TRUE(isBusy(second.acquire(path, 50)));
+}
+
+TEST_F(WriteLockTest, ASaverThatWaitedLongGoesBeforeOneThatComesBack) {
+    WriteLock holder;
+    ASSERT_TRUE(holder.acquire(path, 0).ok());
+    std::atomic<bool> waited{false};
+    std::thread waiter([&] {
+        WriteLock lock;
+        waited = lock.acquire(path, 30000).ok();
+        sleepMilliseconds(100);  // holds it a while
+    });
+    sleepMilliseconds(tervox::internal::PATIENCE_MICROSECONDS / 1000 * 5);
+    holder.release();
+    // Without a queue the holder coming straight back would take it again, as often as it
+    // likes; now the saver that waited is first.
+    EXPECT_TRUE(isBusy(holder.acquire(path, 0))) << "the one that waited goes first";
+    waiter.join();
+    EXPECT_TRUE(waited);
+    EXPECT_TRUE(holder.acquire(path, 0).ok());
 }
 
 TEST_F(WriteLockTest, MakesTheFolderOfAFileNotYetThere) {

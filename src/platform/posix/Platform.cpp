@@ -2,6 +2,7 @@
 #include "platform/Platform.h"
 #include "platform/ContentOutput.h"
 #include "platform/FaultInjection.h"
+#include "platform/Leftovers.h"
 
 #include <algorithm>
 #include <atomic>
@@ -19,15 +20,20 @@
 #include <string>
 #include <thread>
 
+#include <dirent.h>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <locale.h>
 #include <pthread.h>
 #include <poll.h>
+#include <signal.h>
 #include <strings.h>
 #include <sys/file.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
+#if defined(__linux__)
+#include <sys/vfs.h>
+#endif
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -180,7 +186,9 @@ Status syncFolder(int folder) {
 std::atomic<unsigned> siblingCounter{0};
 std::atomic<long> processNumber{0};
 
-// The process id, asked of the system once per process (a child made by fork asks again).
+}  // namespace
+
+// Asked of the system once per process (a child made by fork asks again).
 long processId() {
     long pid = processNumber.load(std::memory_order_relaxed);
     if (pid != 0) return pid;
@@ -191,6 +199,8 @@ long processId() {
     processNumber.store(pid, std::memory_order_relaxed);
     return pid;
 }
+
+namespace {
 
 // "<name>.<tag>-<pid>-<n>": a name beside the file `name` that no other save uses at once
 // (were it taken all the same, the exclusive creation or the link that makes it tries the
@@ -517,7 +527,8 @@ Status readFile(const std::string& path, std::size_t maxSize, std::string& bytes
     if (version) version->reset();
     if (path.empty()) return Status(StatusCode::INVALID);
     // O_NONBLOCK: opening a FIFO for reading must not wait for a writer.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    const int fd = checked(fault::Call::READ,
+                           [&] { return ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC); });
     if (fd < 0) return lastError();
     struct stat st;
     Status status;
@@ -846,90 +857,325 @@ std::string replacedFile(const std::string& path) {
     return resolved;
 }
 
+bool processRuns(long id) {
+    if (id <= 0) return true;  // no one process: never taken for a dead one
+    return ::kill(static_cast<pid_t>(id), 0) == 0 || errno == EPERM;
+}
+
+int removeLeftovers(const std::string& path) {
+    const std::string file = replacedFile(path);
+    const std::string name = baseName(file);
+    const int folder = ::open(parentFolder(file).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0) return 0;
+    DIR* listing = ::fdopendir(folder);
+    if (!listing) {
+        ::close(folder);
+        return 0;
+    }
+    int removed = 0;
+    const long self = processId();
+    while (const dirent* entry = ::readdir(listing)) {
+        long process = 0;
+        if (!isLeftoverOf(name, entry->d_name, process) || process == self || processRuns(process)) continue;
+        if (::unlinkat(folder, entry->d_name, 0) == 0) ++removed;
+    }
+    ::closedir(listing);  // closes `folder` too
+    return removed;
+}
+
+namespace {
+
+// Where a ticket of the queue lies in the lock file: far past its end (it stays empty).
+constexpr off_t QUEUE_START = off_t(1) << 20;
+
+// Whether the file system of `fd` keeps byte-range locks apart from flock(2) locks. Those
+// that make flock(2) out of byte-range locks (network and cluster file systems, FUSE)
+// would let a ticket stand in the way of the lock itself: no queue there.
+bool keepsLocksApart(int fd) {
+#if defined(__linux__) && defined(F_OFD_SETLK)
+    struct statfs fs;
+    if (::fstatfs(fd, &fs) != 0) return false;
+    switch (static_cast<unsigned long>(fs.f_type)) {
+        case 0x6969UL:      // NFS
+        case 0x517BUL:      // SMB
+        case 0xFF534D42UL:  // CIFS
+        case 0xFE534D42UL:  // SMB2
+        case 0x65735546UL:  // FUSE
+        case 0x01021997UL:  // 9P
+        case 0x00C36400UL:  // Ceph
+        case 0x01161970UL:  // GFS2
+        case 0x7461636FUL:  // OCFS2
+        case 0x5346414FUL:  // AFS
+        case 0x6B414653UL:  // kAFS
+        case 0x13661366UL:  // OrangeFS
+        case 0x0BD00BD0UL:  // Lustre
+            return false;
+        default:
+            return true;
+    }
+#else
+    (void)fd;
+    return false;
+#endif
+}
+
+}  // namespace
+
 LockFile::~LockFile() { close(); }
 
 Status LockFile::open(const std::string& path) {
     close();
-    // Read-only is enough for flock(2), and lets a program lock a file another user made;
-    // nothing is ever written to it. O_NOFOLLOW: a link planted under the name is refused;
-    // O_NONBLOCK: a FIFO must not block the open (locking one would do no harm); a folder
-    // fails with EISDIR.
+    // Read-only is enough for flock(2) and for the queue's shared locks, and lets a
+    // program lock a file another user made; nothing is ever written to it. O_NOFOLLOW:
+    // a link planted under the name is refused; O_NONBLOCK: a FIFO must not block the
+    // open (locking one would do no harm); a folder fails with EISDIR.
     const int descriptor =
         ::open(path.c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0666);
     if (descriptor < 0) return lastError();
     handle_ = descriptor;
+    // The folder too, where it can be opened; without it the lock file alone excludes.
+    folder_ = ::open(parentFolder(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    queueable_ = keepsLocksApart(descriptor);
     return Status();
 }
 
 Status LockFile::tryLock() {
     if (handle_ < 0) return Status(StatusCode::INVALID);
     for (;;) {
-        if (::flock(fd(handle_), LOCK_EX | LOCK_NB) == 0) return Status();
+        if (::flock(fd(handle_), LOCK_EX | LOCK_NB) == 0) break;
         if (errno == EINTR) continue;
         return lastError();  // EWOULDBLOCK while another holds it: BUSY
     }
+    while (folder_ >= 0 && ::flock(fd(folder_), LOCK_EX | LOCK_NB) != 0) {
+        if (errno == EINTR) continue;
+        if (errno == EWOULDBLOCK) {  // a program that holds a removed lock file is saving
+            ::flock(fd(handle_), LOCK_UN);
+            return Status(StatusCode::BUSY, EWOULDBLOCK);
+        }
+        ::close(fd(folder_));  // a file system without locks of folders: the file alone
+        folder_ = -1;
+    }
+    return Status();
 }
 
 void LockFile::unlock() {
+    if (folder_ >= 0) ::flock(fd(folder_), LOCK_UN);
     if (handle_ >= 0) ::flock(fd(handle_), LOCK_UN);
 }
 
 void LockFile::close() {
-    if (handle_ < 0) return;
-    ::close(fd(handle_));  // drops the lock with the last descriptor of this open file
+    // Closing drops the locks and the ticket with the last descriptor of this open file;
+    // nothing is unlocked by hand, since after a fork the parent shares the descriptions.
+    if (folder_ >= 0) ::close(fd(folder_));
+    if (handle_ >= 0) ::close(fd(handle_));
+    folder_ = -1;
     handle_ = -1;
+    queued_ = false;
 }
 
-std::int64_t steadyMilliseconds() {
+bool LockFile::isAt(const std::string& path) const {
+    struct stat held;
+    struct stat there;
+    return handle_ >= 0 && ::fstat(fd(handle_), &held) == 0 && ::lstat(path.c_str(), &there) == 0 &&
+           held.st_dev == there.st_dev && held.st_ino == there.st_ino;
+}
+
+Status LockFile::joinQueue(std::int64_t ticket) {
+#if defined(F_OFD_SETLK)
+    if (handle_ < 0 || !queueable_ || ticket < 0) return Status(StatusCode::NOT_SUPPORTED);
+    leaveQueue();
+    struct flock byte = {};
+    byte.l_type = F_RDLCK;
+    byte.l_whence = SEEK_SET;
+    byte.l_start = QUEUE_START + static_cast<off_t>(ticket);
+    byte.l_len = 1;
+    if (::fcntl(fd(handle_), F_OFD_SETLK, &byte) != 0) {
+        const Status status = errno == EINVAL ? Status(StatusCode::NOT_SUPPORTED, errno) : lastError();
+        if (errno == EINVAL) queueable_ = false;  // a system without such locks
+        return status;
+    }
+    queued_ = true;
+    ticket_ = ticket;
+    return Status();
+#else
+    (void)ticket;
+    return Status(StatusCode::NOT_SUPPORTED);
+#endif
+}
+
+void LockFile::leaveQueue() {
+#if defined(F_OFD_SETLK)
+    if (!queued_ || handle_ < 0) return;
+    struct flock byte = {};
+    byte.l_type = F_UNLCK;
+    byte.l_whence = SEEK_SET;
+    byte.l_start = QUEUE_START + static_cast<off_t>(ticket_);
+    byte.l_len = 1;
+    ::fcntl(fd(handle_), F_OFD_SETLK, &byte);
+#endif
+    queued_ = false;
+}
+
+bool LockFile::waitsBefore(std::int64_t ticket) const {
+#if defined(F_OFD_GETLK)
+    if (handle_ < 0 || !queueable_ || ticket <= 0) return false;
+    // Would an exclusive lock of every byte below the ticket's clash with a ticket of
+    // another open file? (This object's own never clashes.)
+    struct flock probe = {};
+    probe.l_type = F_WRLCK;
+    probe.l_whence = SEEK_SET;
+    probe.l_start = QUEUE_START;
+    probe.l_len = static_cast<off_t>(ticket);
+    return ::fcntl(fd(handle_), F_OFD_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;
+#else
+    (void)ticket;
+    return false;
+#endif
+}
+
+std::int64_t steadyMilliseconds() { return steadyMicroseconds() / 1000; }
+
+std::int64_t steadyMicroseconds() {
     struct timespec now;
     ::clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+    return static_cast<std::int64_t>(now.tv_sec) * 1000000 + now.tv_nsec / 1000;
 }
 
 void sleepMilliseconds(int milliseconds) {
-    if (milliseconds <= 0) return;
-    struct timespec pause = {milliseconds / 1000, (milliseconds % 1000) * 1000000L};
+    if (milliseconds > 0) sleepMicroseconds(milliseconds >= INT_MAX / 1000 ? INT_MAX : milliseconds * 1000);
+}
+
+void sleepMicroseconds(int microseconds) {
+    if (microseconds <= 0) return;
+    struct timespec pause = {microseconds / 1000000, (microseconds % 1000000) * 1000L};
     while (::nanosleep(&pause, &pause) != 0 && errno == EINTR) {
     }
 }
 
-// The watch: one inotify instance for the life of the object, with one watch on the
-// file's folder, or on the nearest folder above it while that folder is missing.
+// The watch: one inotify instance for the life of the object (a child made by fork makes
+// its own under the same descriptor number), with one watch on the folder that holds the
+// path and, while the path is a symbolic link, one on the folder that holds the file the
+// link leads to; each on the nearest folder above it while that folder is missing.
+namespace {
+
+// One folder watched for one name in it.
+struct Watched {
+    std::string folder;     // absolute; empty: nothing watched
+    std::string name;
+    int watch = -1;         // the current watch
+    bool onFolder = false;  // whether it is on `folder` itself
+};
+
+// "/a/b/name" as its folder and name.
+void splitPath(const std::string& file, Watched& watched) {
+    const std::size_t slash = file.find_last_of('/');
+    watched.folder = slash == 0 ? "/" : file.substr(0, slash);
+    watched.name = file.substr(slash + 1);
+}
+
+}  // namespace
+
 struct FolderWatch::State {
     int descriptor = -1;
-    std::string folder;    // the folder that holds the file
-    std::string name;      // the file's name in it
-    int watch = -1;        // the current watch
-    bool onFolder = false; // whether it is on `folder` itself
+    long process = 0;    // the process that made `descriptor`
+    std::string path;    // absolute
+    Watched file;        // the path's own folder: the file, or the link, written or replaced
+    Watched target;      // where the link leads; empty while the path is no link
 
-    // Watches the deepest folder on the way to `folder` that exists. True when the watch
-    // moved (or could not be made again).
-    bool arm() {
-        std::string target = folder;
+    // Whether another entry uses the inotify watch `watch` too (two paths of one folder).
+    bool shared(const Watched& watched, int watch) const {
+        const Watched& other = &watched == &file ? target : file;
+        return watch >= 0 && other.watch == watch;
+    }
+
+    // Watches the deepest folder on the way to the entry's folder that exists. True when
+    // the watch moved (or could not be made again).
+    bool arm(Watched& watched) {
+        std::string folder = watched.folder;
         bool deepest = true;
         for (;;) {
-            // In the folder: the file written in place, renamed over or away, removed.
-            // Above it: a folder made on the way.
-            const uint32_t mask = IN_ONLYDIR | IN_DELETE_SELF | IN_MOVE_SELF |
-                                  (deepest ? IN_CLOSE_WRITE | IN_MOVED_TO | IN_MOVED_FROM | IN_DELETE
+            // In the folder: the file written in place, renamed over or away, removed, a
+            // link made. Above it: a folder made on the way. Added to what another entry
+            // on the same folder asks.
+            const uint32_t mask = IN_ONLYDIR | IN_DELETE_SELF | IN_MOVE_SELF | IN_MASK_ADD |
+                                  (deepest ? IN_CLOSE_WRITE | IN_MOVED_TO | IN_MOVED_FROM | IN_DELETE | IN_CREATE
                                            : IN_CREATE | IN_MOVED_TO);
-            const int added = ::inotify_add_watch(descriptor, target.c_str(), mask);
+            const int added = ::inotify_add_watch(descriptor, folder.c_str(), mask);
             if (added >= 0) {
-                const bool moved = added != watch || onFolder != deepest;
-                if (watch >= 0 && added != watch) ::inotify_rm_watch(descriptor, watch);
-                watch = added;
-                onFolder = deepest;
+                const bool moved = added != watched.watch || watched.onFolder != deepest;
+                if (added != watched.watch) drop(watched);
+                watched.watch = added;
+                watched.onFolder = deepest;
                 return moved;
             }
             if (errno != ENOENT && errno != ENOTDIR) break;
-            const std::size_t slash = target.find_last_of('/');
-            if (slash == std::string::npos || target == "/") break;
-            target = slash == 0 ? "/" : target.substr(0, slash);
+            const std::size_t slash = folder.find_last_of('/');
+            if (slash == std::string::npos || folder == "/") break;
+            folder = slash == 0 ? "/" : folder.substr(0, slash);
             deepest = false;
         }
-        if (watch >= 0) ::inotify_rm_watch(descriptor, watch);
-        watch = -1;
+        drop(watched);
         return true;
+    }
+
+    void drop(Watched& watched) {
+        if (watched.watch >= 0 && !shared(watched, watched.watch)) ::inotify_rm_watch(descriptor, watched.watch);
+        watched.watch = -1;
+    }
+
+    // Looks where the link at the path leads now. True when that changed.
+    bool follow() {
+        const std::string now = replacedFile(path);
+        const std::string before = target.folder.empty() ? path : target.folder + "/" + target.name;
+        if (now == before) return false;
+        drop(target);
+        target = Watched();
+        if (now != path) {
+            splitPath(now, target);
+            arm(target);
+        }
+        return true;
+    }
+
+    void armAll() {
+        arm(file);
+        follow();
+    }
+
+    // Reads every pending event: whether one of them may concern the file (see drain()).
+    bool read() {
+        bool concerns = false;
+        bool rearm[2] = {file.watch < 0, !target.folder.empty() && target.watch < 0};
+        bool relink = false;
+        alignas(struct inotify_event) char buffer[16384];
+        for (;;) {
+            const ssize_t got = ::read(descriptor, buffer, sizeof buffer);
+            if (got < 0 && errno == EINTR) continue;
+            if (got <= 0) break;
+            for (ssize_t at = 0; at < got;) {
+                const auto* event = reinterpret_cast<const struct inotify_event*>(buffer + at);
+                at += static_cast<ssize_t>(sizeof(struct inotify_event) + event->len);
+                if (event->mask & IN_Q_OVERFLOW) {
+                    concerns = relink = rearm[0] = rearm[1] = true;
+                    continue;
+                }
+                int index = 0;
+                for (Watched* watched : {&file, &target}) {
+                    const int which = index++;
+                    if (watched->folder.empty() || event->wd != watched->watch) continue;  // given up earlier
+                    if ((event->mask & (IN_DELETE_SELF | IN_MOVE_SELF | IN_IGNORED)) || !watched->onFolder) {
+                        rearm[which] = true;  // the folder went, or something appeared on the way to it
+                    } else if (event->len > 0 && watched->name == event->name) {
+                        concerns = true;
+                        if (watched == &file) relink = true;  // the link itself may lead elsewhere now
+                    }
+                }
+            }
+        }
+        if (rearm[0] && arm(file)) concerns = relink = true;
+        if (rearm[1] && !target.folder.empty() && arm(target)) concerns = true;
+        if (relink && follow()) concerns = true;
+        return concerns;
     }
 };
 
@@ -942,16 +1188,18 @@ FolderWatch::~FolderWatch() {
 bool FolderWatch::start(const std::string& path) {
     std::unique_ptr<State> state(new State());
     state->descriptor = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    if (state->descriptor < 0) return false;
-    std::string file = replacedFile(path);
-    if (!file.empty() && file[0] != '/') {
-        char here[PATH_MAX];
-        if (::getcwd(here, sizeof here)) file = std::string(here) + "/" + file;
+    if (state->descriptor < 0 || fault::injected(fault::Call::WATCH) != 0) {
+        if (state->descriptor >= 0) ::close(state->descriptor);
+        return false;
     }
-    const std::size_t slash = file.find_last_of('/');
-    state->folder = slash == 0 ? "/" : file.substr(0, slash);
-    state->name = file.substr(slash + 1);
-    state->arm();
+    state->process = processId();
+    state->path = path;
+    if (!path.empty() && path[0] != '/') {
+        char here[PATH_MAX];
+        if (::getcwd(here, sizeof here)) state->path = std::string(here) + "/" + path;
+    }
+    splitPath(state->path, state->file);
+    state->armAll();
     if (state_ && state_->descriptor >= 0) ::close(state_->descriptor);
     state_ = std::move(state);
     return true;
@@ -962,32 +1210,22 @@ std::intptr_t FolderWatch::handle() const { return state_ ? state_->descriptor :
 bool FolderWatch::drain() {
     if (!state_) return false;
     State& state = *state_;
-    bool concerns = false;
-    bool rearm = state.watch < 0;
-    alignas(struct inotify_event) char buffer[16384];
-    for (;;) {
-        const ssize_t got = ::read(state.descriptor, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) break;
-        for (ssize_t at = 0; at < got;) {
-            const auto* event = reinterpret_cast<const struct inotify_event*>(buffer + at);
-            at += static_cast<ssize_t>(sizeof(struct inotify_event) + event->len);
-            if (event->mask & IN_Q_OVERFLOW) {
-                concerns = true;
-                rearm = true;
-            } else if (event->wd != state.watch) {
-                continue;  // a watch given up earlier
-            } else if (event->mask & (IN_DELETE_SELF | IN_MOVE_SELF | IN_IGNORED)) {
-                rearm = true;
-            } else if (!state.onFolder) {
-                rearm = true;  // something appeared on the way to the folder
-            } else if (event->len > 0 && state.name == event->name) {
-                concerns = true;
-            }
+    if (state.process != processId()) {
+        // A child made by fork shares the parent's instance: each would take the other's
+        // events. It makes its own under the same number, and looks at the file once.
+        const int own = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        if (own >= 0) {
+            ::dup3(own, state.descriptor, O_CLOEXEC);
+            ::close(own);
+            state.file.watch = state.target.watch = -1;
+            state.target = Watched();
+            state.armAll();
         }
+        state.process = processId();
+        state.read();
+        return true;
     }
-    if (rearm && state.arm()) concerns = true;
-    return concerns;
+    return state.read();
 }
 
 bool FolderWatch::waitFor(int milliseconds) {

@@ -3,6 +3,7 @@
 #include "platform/Platform.h"
 #include "platform/ContentOutput.h"
 #include "platform/FaultInjection.h"
+#include "platform/Leftovers.h"
 
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
@@ -252,6 +253,7 @@ Status readFile(const std::string& path, std::size_t maxSize, std::string& bytes
                 SharedVersion* version) {
     if (version) version->reset();
     if (path.empty()) return Status(StatusCode::INVALID);
+    if (const int error = fault::injected(fault::Call::READ)) return injectedError(error);
     // A folder cannot be opened this way; devices and pipes are refused by their type.
     const HANDLE file = ::CreateFileA(path.c_str(), GENERIC_READ,
                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
@@ -649,12 +651,68 @@ std::string replacedFile(const std::string& path) {
     return path;
 }
 
+long processId() { return static_cast<long>(::GetCurrentProcessId()); }
+
+bool processRuns(long id) {
+    if (id <= 0) return true;  // no one process: never taken for a dead one
+    const HANDLE process = ::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(id));
+    if (!process) return ::GetLastError() != ERROR_INVALID_PARAMETER;  // access denied: it runs
+    DWORD code = 0;
+    const bool running = !::GetExitCodeProcess(process, &code) || code == STILL_ACTIVE;
+    ::CloseHandle(process);
+    return running;
+}
+
+int removeLeftovers(const std::string& path) {
+    const std::string file = replacedFile(path);
+    const std::string folder = parentFolder(file);
+    const std::size_t slash = file.find_last_of("\\/");
+    const std::string name = slash == std::string::npos ? file : file.substr(slash + 1);
+    WIN32_FIND_DATAA entry;
+    const HANDLE search = ::FindFirstFileA((folder + "\\" + name + ".*").c_str(), &entry);
+    if (search == INVALID_HANDLE_VALUE) return 0;
+    int removed = 0;
+    const long self = processId();
+    do {
+        long process = 0;
+        if (!isLeftoverOf(name, entry.cFileName, process) || process == self || processRuns(process)) continue;
+        if (::DeleteFileA((folder + "\\" + entry.cFileName).c_str())) ++removed;
+    } while (::FindNextFileA(search, &entry));
+    ::FindClose(search);
+    return removed;
+}
+
+namespace {
+
+// Where a ticket of the queue lies in the lock file: far past its end, and past the
+// byte the lock itself takes.
+constexpr std::uint64_t QUEUE_START = std::uint64_t(1) << 20;
+
+// LockFileEx of `length` bytes from `offset`; `flags` as it takes them.
+bool lockRange(std::intptr_t handle, DWORD flags, std::uint64_t offset, std::uint64_t length) {
+    OVERLAPPED at = {};
+    at.Offset = static_cast<DWORD>(offset);
+    at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+    return ::LockFileEx(toHandle(handle), flags | LOCKFILE_FAIL_IMMEDIATELY, 0, static_cast<DWORD>(length),
+                        static_cast<DWORD>(length >> 32), &at) != 0;
+}
+
+void unlockRange(std::intptr_t handle, std::uint64_t offset, std::uint64_t length) {
+    OVERLAPPED at = {};
+    at.Offset = static_cast<DWORD>(offset);
+    at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+    ::UnlockFileEx(toHandle(handle), 0, static_cast<DWORD>(length), static_cast<DWORD>(length >> 32), &at);
+}
+
+}  // namespace
+
 LockFile::~LockFile() { close(); }
 
 Status LockFile::open(const std::string& path) {
     close();
-    const HANDLE file = ::CreateFileA(path.c_str(), GENERIC_READ,
-                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+    // Not shared for deletion: while any program has it open, the lock file can be
+    // neither removed nor replaced, so every program locks the same file.
+    const HANDLE file = ::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                       OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         const Status status = lastError();
@@ -665,53 +723,107 @@ Status LockFile::open(const std::string& path) {
         return Status(StatusCode::NOT_REGULAR);
     }
     handle_ = reinterpret_cast<std::intptr_t>(file);
+    queueable_ = true;
     return Status();
 }
 
 Status LockFile::tryLock() {
     if (handle_ == -1) return Status(StatusCode::INVALID);
-    OVERLAPPED at = {};
-    if (::LockFileEx(toHandle(handle_), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at))
-        return Status();
+    if (lockRange(handle_, LOCKFILE_EXCLUSIVE_LOCK, 0, 1)) return Status();
     const DWORD error = ::GetLastError();
     return error == ERROR_IO_PENDING ? Status(StatusCode::BUSY, static_cast<int>(error))
                                      : fromWindowsError(error);  // ERROR_LOCK_VIOLATION: BUSY
 }
 
 void LockFile::unlock() {
-    if (handle_ == -1) return;
-    OVERLAPPED at = {};
-    ::UnlockFileEx(toHandle(handle_), 0, 1, 0, &at);
+    if (handle_ != -1) unlockRange(handle_, 0, 1);
 }
 
 void LockFile::close() {
     if (handle_ == -1) return;
     unlock();  // at once: closing alone lets the system take its time
+    leaveQueue();
     ::CloseHandle(toHandle(handle_));
     handle_ = -1;
 }
 
+bool LockFile::isAt(const std::string& path) const {
+    if (handle_ == -1) return false;
+    const HANDLE there = openForAttributes(path);
+    if (there == INVALID_HANDLE_VALUE) return false;
+    BY_HANDLE_FILE_INFORMATION a, b;
+    const bool same = ::GetFileInformationByHandle(toHandle(handle_), &a) &&
+                      ::GetFileInformationByHandle(there, &b) &&
+                      a.dwVolumeSerialNumber == b.dwVolumeSerialNumber && a.nFileIndexHigh == b.nFileIndexHigh &&
+                      a.nFileIndexLow == b.nFileIndexLow;
+    ::CloseHandle(there);
+    return same;
+}
+
+Status LockFile::joinQueue(std::int64_t ticket) {
+    if (handle_ == -1 || !queueable_ || ticket < 0) return Status(StatusCode::NOT_SUPPORTED);
+    leaveQueue();
+    if (!lockRange(handle_, 0, QUEUE_START + static_cast<std::uint64_t>(ticket), 1)) return lastError();
+    queued_ = true;
+    ticket_ = ticket;
+    return Status();
+}
+
+void LockFile::leaveQueue() {
+    if (queued_ && handle_ != -1) unlockRange(handle_, QUEUE_START + static_cast<std::uint64_t>(ticket_), 1);
+    queued_ = false;
+}
+
+bool LockFile::waitsBefore(std::int64_t ticket) const {
+    if (handle_ == -1 || !queueable_ || ticket <= 0) return false;
+    // An exclusive lock of every byte below the ticket, let go at once, is refused while
+    // another handle holds a ticket there (this object's own lies outside).
+    const std::uint64_t length = static_cast<std::uint64_t>(ticket);
+    if (lockRange(handle_, LOCKFILE_EXCLUSIVE_LOCK, QUEUE_START, length)) {
+        unlockRange(handle_, QUEUE_START, length);
+        return false;
+    }
+    return ::GetLastError() == ERROR_LOCK_VIOLATION;
+}
+
 std::int64_t steadyMilliseconds() { return static_cast<std::int64_t>(::GetTickCount64()); }
+
+std::int64_t steadyMicroseconds() {
+    // The performance counter is the same in every process of the machine.
+    LARGE_INTEGER count, frequency;
+    if (!::QueryPerformanceCounter(&count) || !::QueryPerformanceFrequency(&frequency) || frequency.QuadPart <= 0)
+        return steadyMilliseconds() * 1000;
+    return static_cast<std::int64_t>(count.QuadPart / frequency.QuadPart * 1000000 +
+                                     count.QuadPart % frequency.QuadPart * 1000000 / frequency.QuadPart);
+}
 
 void sleepMilliseconds(int milliseconds) {
     if (milliseconds > 0) ::Sleep(static_cast<DWORD>(milliseconds));
 }
 
-// The watch: a directory handle with one overlapped ReadDirectoryChangesW in flight,
-// completing into an event of the watcher's own (the handle hosts wait on).
-struct FolderWatch::State {
-    HANDLE event = nullptr;
+void sleepMicroseconds(int microseconds) {
+    if (microseconds > 0) ::Sleep(static_cast<DWORD>((microseconds + 999) / 1000));
+}
+
+// The watch: one event of its own (the handle hosts wait on), into which complete the
+// overlapped ReadDirectoryChangesW of one directory handle on the folder that holds the
+// path and, while the path is a symbolic link, of one on the folder that holds the file
+// the link leads to; each on the nearest folder above it while that folder is missing.
+namespace {
+
+// One folder watched for one name in it, with one read of its changes in flight.
+struct Watched {
+    std::string folder;  // empty: nothing watched
+    std::wstring name;
     HANDLE directory = INVALID_HANDLE_VALUE;
     OVERLAPPED pending = {};
     bool onFolder = false;
-    std::string folder;
-    std::wstring name;
     alignas(DWORD) char buffer[16384];
 
-    ~State() {
-        stop();
-        if (event) ::CloseHandle(event);
-    }
+    Watched() = default;
+    Watched(const Watched&) = delete;
+    Watched& operator=(const Watched&) = delete;
+    ~Watched() { stop(); }
 
     void stop() {
         if (directory == INVALID_HANDLE_VALUE) return;
@@ -722,8 +834,8 @@ struct FolderWatch::State {
         directory = INVALID_HANDLE_VALUE;
     }
 
-    bool issue() {
-        ::ResetEvent(event);
+    // Starts the next read; the system resets the shared event as it starts it.
+    bool issue(HANDLE event) {
         pending = OVERLAPPED();
         pending.hEvent = event;
         const DWORD filter = onFolder ? FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE_LAST_WRITE |
@@ -733,9 +845,8 @@ struct FolderWatch::State {
                                        filter, nullptr, &pending, nullptr) != 0;
     }
 
-    // Watches the deepest folder on the way to `folder` that exists. True when the watch
-    // moved (or could not be made again).
-    bool arm() {
+    // Watches the deepest folder on the way to `folder` that exists (the watch moved).
+    void arm(HANDLE event) {
         std::string target = folder;
         bool deepest = true;
         for (;;) {
@@ -746,9 +857,9 @@ struct FolderWatch::State {
                 stop();
                 directory = opened;
                 onFolder = deepest;
-                if (issue()) return true;
-                stop();
-                return true;
+                if (!issue(event)) stop();
+                if (directory == INVALID_HANDLE_VALUE) ::SetEvent(event);  // look again at the next drain
+                return;
             }
             const std::size_t slash = target.find_last_of("\\/");
             if (slash == std::string::npos || slash < 3) break;
@@ -756,8 +867,7 @@ struct FolderWatch::State {
             deepest = false;
         }
         stop();
-        ::SetEvent(event);  // look again at the next drain
-        return true;
+        ::SetEvent(event);
     }
 
     bool names(DWORD size) const {
@@ -770,6 +880,85 @@ struct FolderWatch::State {
         }
         return false;
     }
+
+    // Takes every read that completed and starts the next: true when one may concern the
+    // name (its name, notifications lost, or the watch moving).
+    bool take(HANDLE event) {
+        if (folder.empty()) return false;
+        if (directory == INVALID_HANDLE_VALUE) {
+            arm(event);
+            return true;
+        }
+        bool concerns = false;
+        for (;;) {
+            DWORD size = 0;
+            if (!::GetOverlappedResult(directory, &pending, &size, FALSE)) {
+                if (::GetLastError() == ERROR_IO_INCOMPLETE) break;
+                arm(event);  // the folder went away
+                return true;
+            }
+            if (size == 0) {
+                concerns = true;  // more than the buffer held: notifications were lost
+            } else if (!onFolder) {
+                arm(event);
+                return true;
+            } else if (names(size)) {
+                concerns = true;
+            }
+            if (!issue(event)) {
+                arm(event);
+                return true;
+            }
+        }
+        return concerns;
+    }
+
+    bool completed() const { return directory != INVALID_HANDLE_VALUE && HasOverlappedIoCompleted(&pending); }
+};
+
+// "C:\a\b\name" as its folder and name.
+void splitPath(const std::string& file, Watched& watched) {
+    const std::size_t slash = file.find_last_of("\\/");
+    watched.folder = slash == std::string::npos ? "." : file.substr(0, slash);
+    const std::string name = slash == std::string::npos ? file : file.substr(slash + 1);
+    const int wide = ::MultiByteToWideChar(CP_ACP, 0, name.c_str(), -1, nullptr, 0);
+    watched.name.clear();
+    if (wide > 0) {
+        watched.name.resize(static_cast<std::size_t>(wide));
+        ::MultiByteToWideChar(CP_ACP, 0, name.c_str(), -1, &watched.name[0], wide);
+        watched.name.resize(static_cast<std::size_t>(wide - 1));
+    }
+}
+
+}  // namespace
+
+struct FolderWatch::State {
+    HANDLE event = nullptr;
+    std::string path;                 // absolute
+    std::string leadsTo;              // where the link at the path leads; empty: no link
+    Watched file;                     // the path's own folder
+    std::unique_ptr<Watched> target;  // the folder of the file the link leads to
+
+    ~State() {
+        target.reset();
+        file.stop();
+        if (event) ::CloseHandle(event);
+    }
+
+    // Looks where the link at the path leads now. True when that changed.
+    bool follow() {
+        std::string now = replacedFile(path);
+        if (now == path) now.clear();
+        if (now == leadsTo) return false;
+        leadsTo = now;
+        target.reset();
+        if (!now.empty()) {
+            target.reset(new Watched());
+            splitPath(now, *target);
+            target->arm(event);
+        }
+        return true;
+    }
 };
 
 FolderWatch::FolderWatch() = default;
@@ -778,20 +967,13 @@ FolderWatch::~FolderWatch() = default;
 bool FolderWatch::start(const std::string& path) {
     std::unique_ptr<State> state(new State());
     state->event = ::CreateEventA(nullptr, TRUE, FALSE, nullptr);
-    if (!state->event) return false;
+    if (!state->event || fault::injected(fault::Call::WATCH) != 0) return false;
     char full[MAX_PATH * 4];
     const DWORD length = ::GetFullPathNameA(path.c_str(), sizeof full, full, nullptr);
-    const std::string file = length > 0 && length < sizeof full ? std::string(full, length) : path;
-    const std::size_t slash = file.find_last_of("\\/");
-    state->folder = slash == std::string::npos ? "." : file.substr(0, slash);
-    const std::string name = slash == std::string::npos ? file : file.substr(slash + 1);
-    const int wide = ::MultiByteToWideChar(CP_ACP, 0, name.c_str(), -1, nullptr, 0);
-    if (wide > 0) {
-        state->name.resize(static_cast<std::size_t>(wide));
-        ::MultiByteToWideChar(CP_ACP, 0, name.c_str(), -1, &state->name[0], wide);
-        state->name.resize(static_cast<std::size_t>(wide - 1));
-    }
-    state->arm();
+    state->path = length > 0 && length < sizeof full ? std::string(full, length) : path;
+    splitPath(state->path, state->file);
+    state->file.arm(state->event);
+    state->follow();
     state_ = std::move(state);
     return true;
 }
@@ -803,23 +985,15 @@ std::intptr_t FolderWatch::handle() const {
 bool FolderWatch::drain() {
     if (!state_) return false;
     State& state = *state_;
-    if (state.directory == INVALID_HANDLE_VALUE) return state.arm();
+    ::ResetEvent(state.event);
     bool concerns = false;
-    for (;;) {
-        DWORD size = 0;
-        if (!::GetOverlappedResult(state.directory, &state.pending, &size, FALSE)) {
-            if (::GetLastError() == ERROR_IO_INCOMPLETE) break;
-            state.arm();  // the folder went away
-            return true;
-        }
-        if (size == 0) concerns = true;  // more than the buffer held: notifications were lost
-        else if (!state.onFolder) return state.arm();
-        else if (state.names(size)) concerns = true;
-        if (!state.issue()) {
-            state.arm();
-            return true;
-        }
+    if (state.file.take(state.event)) {
+        concerns = true;
+        state.follow();  // the link itself may lead elsewhere now
     }
+    if (state.target && state.target->take(state.event)) concerns = true;
+    // Starting a read resets the event: one that completed meanwhile sets it again.
+    if (state.file.completed() || (state.target && state.target->completed())) ::SetEvent(state.event);
     return concerns;
 }
 
