@@ -21,9 +21,12 @@ class TERVOX_SETTINGS_EXPORT SettingsWatcher {
 public:
     // Watches the settings file at `filePath` (a null path is the empty path), as it is
     // now: its content at construction is what the first change is told against. A
-    // missing file, or a missing folder, is watched for appearing. Where the system offers
-    // no change notification (too many watches in use), the watcher looks at the file
-    // each time it is asked, and getNativeHandle() is -1.
+    // missing file, or a missing folder, is watched for appearing. Where the path is, or
+    // becomes, a symbolic link, the folder of the file it leads to is watched too. Where
+    // the system offers no change notification (too many watches in use), the watcher
+    // looks at the file's status each time it is asked, and reads the file only when that
+    // changed (a rewrite in place of the same size within one tick of the file system's
+    // clock is then not seen); getNativeHandle() is then -1.
     explicit SettingsWatcher(const char* filePath);
 
     ~SettingsWatcher();
@@ -43,7 +46,9 @@ public:
 
     // A descriptor (POSIX: inotify, readable) or a handle (Windows: an event, signalled)
     // that becomes ready when the file may have changed; ask changed() then. Owned by the
-    // watcher and the same for its whole life; -1 where there is no notification.
+    // watcher and the same for its whole life (in a child made by fork, the watcher takes
+    // notifications of its own under the same number at its first changed() or wait());
+    // -1 where there is no notification.
     std::intptr_t getNativeHandle() const;
 
     // The path given at construction, owned by the watcher.

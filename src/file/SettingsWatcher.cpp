@@ -7,22 +7,28 @@
 
 #include "file/DocumentFile.h"
 #include "platform/Platform.h"
-#include "platform/Platform.h"
 
 namespace tervox {
 namespace internal {
 
-// What the watcher last told: whether the file was there and a hash of its bytes. The
-// bytes themselves are not kept.
+// What the watcher last told: whether the file was there and a hash of its bytes, and
+// the file's status when it last read it. The bytes themselves are not kept.
 struct SettingsWatcher::State {
     std::string path;
     platform::FolderWatch watch;
     bool watching = false;
     bool exists = false;
     std::size_t hash = 0;
+    platform::FileStamp stamp;
 
-    // Reads the file as it is now; true when that differs from what was last told.
+    // Without notifications: true when the file's status says it may have changed
+    // (nothing is read).
+    bool touched() const { return platform::stampFile(path) != stamp; }
+
+    // Reads the file as it is now; true when that differs from what was last told. The
+    // status is taken first: a change while it reads is looked at again next time.
     bool look() {
+        stamp = platform::stampFile(path);
         std::string bytes;
         const bool readable = platform::fileKind(path) == platform::FileKind::REGULAR &&
                               platform::readFile(path, MAX_FILE_SIZE, bytes).ok();
@@ -43,8 +49,8 @@ SettingsWatcher::SettingsWatcher(const char* filePath) : state(new State()) {
 SettingsWatcher::~SettingsWatcher() = default;
 
 bool SettingsWatcher::changed() {
-    // The notifications say when to look; without them, look every time.
-    if (state->watching && !state->watch.drain()) return false;
+    // The notifications say when to look; without them, the file's status does.
+    if (state->watching ? !state->watch.drain() : !state->touched()) return false;
     return state->look();
 }
 
