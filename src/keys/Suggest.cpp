@@ -29,6 +29,7 @@ std::size_t editDistance(const std::string& a, const std::string& b) {
 }
 
 std::string nearest(const std::string& name, const std::vector<std::string>& candidates) {
+    if (name.size() > MAX_SUGGESTED_NAME) return "";
     std::string best;
     std::size_t bestDistance = 0;
     for (const std::string& candidate : candidates) {
