@@ -11,9 +11,11 @@
 // Get() gives a value in its text form ("0.064", "left", "(0, 0.1, 0.2)"); the typed
 // getters and setters take the key's own type. A refused value or an unknown key throws
 // ArgumentException with nothing changed (ImplausibleValueException, one of them, for a
-// value outside the plausible range); a file that cannot be read or written throws
-// IOException. A Settings object is used by one thread at a time; separate objects may be
-// used by separate threads.
+// value outside the plausible range; so does a key, value or path holding a NUL); a file
+// that cannot be read throws UnreadableFileException, a write that failed
+// WriteFailedException (BusyException while another program holds the file), both
+// IOExceptions; a call on a disposed object ObjectDisposedException. A Settings object is
+// used by one thread at a time; separate objects may be used by separate threads.
 //
 // NativeMethods declares the C functions of <tervox/tvx_settings.h> one to one. Texts
 // cross as NUL-terminated UTF-8 bytes; the file path as the platform's own 8-bit text.
@@ -28,7 +30,7 @@ namespace Tervox
     public static class NativeMethods
     {
         public const string Library = "libtervox-settings";
-        public const int ApiVersion = 1;
+        public const int ApiVersion = 2;
 
         public const int Ok = 0;
         public const int ErrorInvalidArgument = -1;
@@ -77,6 +79,8 @@ namespace Tervox
         public static extern int tvx_settings_last_error(IntPtr settings);
         [DllImport(Library, CallingConvention = Cdecl)]
         public static extern IntPtr tvx_settings_error(IntPtr settings);
+        [DllImport(Library, CallingConvention = Cdecl)]
+        public static extern int tvx_settings_write_failed(IntPtr settings);
         [DllImport(Library, CallingConvention = Cdecl)]
         public static extern UIntPtr tvx_settings_needed_size(IntPtr settings);
         [DllImport(Library, CallingConvention = Cdecl)]
@@ -156,6 +160,25 @@ namespace Tervox
         public ImplausibleValueException(string message) : base(message, "value") { }
     }
 
+    // The settings file cannot be read: missing, not a settings file, not readable.
+    public sealed class UnreadableFileException : IOException
+    {
+        public UnreadableFileException(string message) : base(message) { }
+    }
+
+    // The settings file could not be written (its lock, a read-only file or folder, a full
+    // disk, ...); the old file is as it was and unsaved changes stay to be saved again.
+    public class WriteFailedException : IOException
+    {
+        public WriteFailedException(string message) : base(message) { }
+    }
+
+    // Another program held the file's write lock longer than the lock wait: try again.
+    public sealed class BusyException : WriteFailedException
+    {
+        public BusyException(string message) : base(message) { }
+    }
+
     public sealed class Settings : IDisposable
     {
         private static readonly string[] TypeNames = { "bool", "int", "float", "text", "choice", "vector", "matrix" };
@@ -165,7 +188,8 @@ namespace Tervox
         public Settings() : this(null) { }
 
         // The file at `path` (null: the file a host finds at its locations). Throws
-        // IOException when it cannot be read.
+        // UnreadableFileException when it cannot be read (WriteFailedException when the
+        // file found at a later location cannot be copied to the user's).
         public Settings(string path)
         {
             if (path != null && path.IndexOf('\0') >= 0)
@@ -174,9 +198,9 @@ namespace Tervox
             if (opened == IntPtr.Zero) throw new OutOfMemoryException("the settings cannot be opened: out of memory");
             int code = NativeMethods.tvx_settings_last_error(opened);
             if (code != NativeMethods.Ok) {
-                string message = FromUtf8(NativeMethods.tvx_settings_error(opened));
+                Exception error = ErrorOf(opened, code);
                 NativeMethods.tvx_settings_close(opened);
-                throw new IOException(message);
+                throw error;
             }
             handle = opened;
         }
@@ -292,8 +316,8 @@ namespace Tervox
         }
 
         // Saves what changed, merged into the file as it is now when another program wrote
-        // it meanwhile. Throws IOException when the file cannot be written (or another
-        // program holds it); the old file then stays as it was.
+        // it meanwhile. Throws WriteFailedException when the file cannot be written
+        // (BusyException while another program holds it); the old file then stays as it was.
         public void Save()
         {
             Check(NativeMethods.tvx_settings_save(Handle));
@@ -321,7 +345,7 @@ namespace Tervox
         }
 
         // How long a save waits for another program to release the file (5000 ms unless
-        // set; 0: not at all) before it throws IOException.
+        // set; 0: not at all) before it throws BusyException.
         public void SetLockWait(int milliseconds)
         {
             Check(NativeMethods.tvx_settings_set_lock_wait(Handle, milliseconds));
@@ -424,24 +448,31 @@ namespace Tervox
 
         private void Check(int code)
         {
-            if (code == NativeMethods.Ok) return;
-            string message = FromUtf8(NativeMethods.tvx_settings_error(handle));
+            if (code != NativeMethods.Ok) throw ErrorOf(handle, code);
+        }
+
+        // The exception for the failed call `code` of the native object `settings`.
+        private static Exception ErrorOf(IntPtr settings, int code)
+        {
+            string message = FromUtf8(NativeMethods.tvx_settings_error(settings));
             switch (code) {
                 case NativeMethods.ErrorUnknownKey:
-                    throw new ArgumentException(message, "key");
+                    return new ArgumentException(message, "key");
                 case NativeMethods.ErrorImplausible:
-                    throw new ImplausibleValueException(message);
+                    return new ImplausibleValueException(message);
                 case NativeMethods.ErrorInvalidArgument:
                 case NativeMethods.ErrorWrongType:
                 case NativeMethods.ErrorRefused:
-                    throw new ArgumentException(message, "value");
+                    return new ArgumentException(message, "value");
                 case NativeMethods.ErrorIo:
+                    if (NativeMethods.tvx_settings_write_failed(settings) != 0) return new WriteFailedException(message);
+                    return new UnreadableFileException(message);
                 case NativeMethods.ErrorBusy:
-                    throw new IOException(message);
+                    return new BusyException(message);
                 case NativeMethods.ErrorNoMemory:
-                    throw new OutOfMemoryException(message);
+                    return new OutOfMemoryException(message);
                 default:
-                    throw new InvalidOperationException(message);
+                    return new InvalidOperationException(message);
             }
         }
 

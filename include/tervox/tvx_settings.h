@@ -52,7 +52,7 @@
 extern "C" {
 #endif
 
-#define TVX_SETTINGS_API_VERSION 1
+#define TVX_SETTINGS_API_VERSION 2
 
 /* Results. */
 #define TVX_OK 0                        /* success */
@@ -133,6 +133,13 @@ TVX_SETTINGS_API int tvx_settings_last_error(const tvx_settings* settings);
  * ("user.ipd: 64 is outside the plausible range 0.04 to 0.08 m"); "" after a success.
  * Never NULL; owned by the object and valid until its next call. */
 TVX_SETTINGS_API const char* tvx_settings_error(const tvx_settings* settings);
+
+/* Whether the last call failed because the file could not be written (1): its write
+ * lock could not be had in the lock wait (TVX_ERROR_BUSY) or could not be made at all,
+ * the file or its folder may not be written, the disk is full, a write failed; the old
+ * file is then as it was. 0 after a success, after any other failure (a file that cannot
+ * be read: 0) and for NULL. Tells apart the two kinds of TVX_ERROR_IO. Since version 2. */
+TVX_SETTINGS_API int tvx_settings_write_failed(const tvx_settings* settings);
 
 /* The size that the last call which filled a buffer needed: for texts in bytes, the
  * terminating NUL included; for tvx_settings_get_floats in floats. Set on success and on

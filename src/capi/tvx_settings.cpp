@@ -27,10 +27,12 @@ struct tvx_settings {
     bool explicitPath = false;
     std::string path;
 
-    // Whether a file was read: only then are changes taken. When not, why not.
+    // Whether a file was read: only then are changes taken. When not, why not, and
+    // whether that was a failed write (the copy to the user location).
     bool readable = false;
     int openCode = TVX_OK;
     std::string openError;
+    bool openWriteFailed = false;
 
     // The last call's outcome. `fixedText`, a constant, stands in for `text` when the
     // sentence itself could not be made (out of memory).
@@ -38,6 +40,7 @@ struct tvx_settings {
     std::string text;
     const char* fixedText = nullptr;
     size_t needed = 0;
+    bool writeFailed = false;
 
     // The keys of the last tvx_settings_key_count().
     std::vector<std::string> keyList;
@@ -47,18 +50,22 @@ struct tvx_settings {
         code = TVX_OK;
         text.clear();
         fixedText = nullptr;
+        writeFailed = false;
         return TVX_OK;
     }
-    int fail(int result, const std::string& why) {
+    // `writing`: the failure is one of writing the file.
+    int fail(int result, const std::string& why, bool writing = false) {
         fixedText = nullptr;
         text = why;
         code = result;
+        writeFailed = writing;
         return result;
     }
     int failFixed(int result, const char* why) noexcept {
         text.clear();
         fixedText = why;
         code = result;
+        writeFailed = false;
         return result;
     }
     int missing(const char* argument) { return fail(TVX_ERROR_INVALID_ARGUMENT, std::string(argument) + " is NULL"); }
@@ -71,7 +78,7 @@ struct tvx_settings {
     // TVX_OK when changes are taken; else the reason the file was not read.
     int changesTaken() {
         if (readable) return TVX_OK;
-        return fail(openCode, openError + "; nothing is changed or written");
+        return fail(openCode, openError + "; nothing is changed or written", openWriteFailed);
     }
     int putText(const std::string& value, char* buffer, size_t size, const char* what);
     // Reads the file the object holds again, every value and section; nothing changes
@@ -121,11 +128,14 @@ int codeOfCause(SettingsError::Cause cause) { return cause == SettingsError::CAU
 // whether a file was read, or why not.
 void readFile(tvx_settings& s) {
     std::string reason;
+    s.openWriteFailed = false;
     if (s.explicitPath && !Settings::isLoadableFile(s.path.c_str(), &reason)) {
         s.openCode = TVX_ERROR_IO;
         s.openError = s.path + ": " + reason;
     } else if (!s.settings->load()) {
-        s.openCode = codeOfCause(s.settings->getLastError().getCause());
+        const SettingsError::Cause cause = s.settings->getLastError().getCause();
+        s.openCode = codeOfCause(cause);
+        s.openWriteFailed = isWriteCause(cause);  // a file found, not copied to the user location
         s.openError = s.settings->getLastError().getMessage();
         if (s.openError.empty()) s.openError = "no settings file at any location";
     } else {
@@ -142,7 +152,7 @@ void openFile(tvx_settings& s, const char* path) {
     s.keys.reset(new SettingsKeys(*s.settings));
     readFile(s);
     if (s.readable) s.succeed();
-    else s.fail(s.openCode, s.openError);
+    else s.fail(s.openCode, s.openError, s.openWriteFailed);
 }
 
 }  // namespace
@@ -166,11 +176,11 @@ int tvx_settings::saveFailure() {
     for (int type = SettingsBase::TYPE_CALIBRATION; type <= SettingsBase::TYPE_USER; ++type) {
         const SettingsBase* section = settings->getSettings(static_cast<SettingsBase::Type>(type));
         if (section && isWriteCause(section->getLastError().getCause()))
-            return fail(codeOfCause(section->getLastError().getCause()), section->getLastError().getMessage());
+            return fail(codeOfCause(section->getLastError().getCause()), section->getLastError().getMessage(), true);
     }
     const SettingsError& error = settings->getLastError();
-    if (isWriteCause(error.getCause())) return fail(codeOfCause(error.getCause()), error.getMessage());
-    return fail(TVX_ERROR_IO, keys->getLastErrorReason());
+    if (isWriteCause(error.getCause())) return fail(codeOfCause(error.getCause()), error.getMessage(), true);
+    return fail(TVX_ERROR_IO, keys->getLastErrorReason(), true);
 }
 
 int tvx_settings::reread() {
@@ -244,6 +254,10 @@ int tvx_settings_last_error(const tvx_settings* settings) { return settings ? se
 const char* tvx_settings_error(const tvx_settings* settings) {
     if (!settings) return "the settings object is NULL";
     return settings->fixedText ? settings->fixedText : settings->text.c_str();
+}
+
+int tvx_settings_write_failed(const tvx_settings* settings) {
+    return settings && settings->code != TVX_OK && settings->writeFailed ? 1 : 0;
 }
 
 size_t tvx_settings_needed_size(const tvx_settings* settings) { return settings ? settings->needed : 0; }
@@ -381,7 +395,7 @@ int tvx_settings_reload(tvx_settings* settings) {
         s.haveKeyList = false;
         if (!s.readable) {
             readFile(s);
-            return s.readable ? s.succeed() : s.fail(s.openCode, s.openError);
+            return s.readable ? s.succeed() : s.fail(s.openCode, s.openError, s.openWriteFailed);
         }
         // This call makes every value what the file holds now, which unsaved changes
         // would contradict (they would be dropped, or kept against the promise): it waits

@@ -111,11 +111,11 @@ public static class SettingsTest
 
         string missing = Path.Combine(work, "Missing.xml");
         File.Delete(missing);
-        Throws<IOException>(() => new Tervox.Settings(missing), "a missing file");
+        Throws<Tervox.UnreadableFileException>(() => new Tervox.Settings(missing), "a missing file");
         Check(!File.Exists(missing), "no file made");
         string broken = Path.Combine(work, "Broken.xml");
         File.WriteAllText(broken, "<Settings><User");
-        Throws<IOException>(() => new Tervox.Settings(broken), "a broken file");
+        Throws<Tervox.UnreadableFileException>(() => new Tervox.Settings(broken), "a broken file");
         Check(File.ReadAllText(broken) == "<Settings><User", "the broken file kept");
         Throws<ArgumentException>(() => new Tervox.Settings(path + "\0x"), "a NUL in the path");
 
@@ -132,13 +132,29 @@ public static class SettingsTest
             s.Set("user.hand", "left");
             File.Delete(path);
             Directory.CreateDirectory(path);
-            Throws<IOException>(() => s.Save(), "a folder in place of the file");
+            Throws<Tervox.WriteFailedException>(() => s.Save(), "a folder in place of the file");
             Check(s.IsChanged, "still changed");
             Directory.Delete(path);
+            File.Delete(path + ".lock");
+            Directory.CreateDirectory(path + ".lock");
+            Throws<Tervox.WriteFailedException>(() => s.Save(), "a folder in place of the lock file");
+            Directory.Delete(path + ".lock");
             s.Save();
         }
         using (var s = new Tervox.Settings(path))
             Check(s.Get("user.hand") == "left", "saved after all");
+
+        // A write that failed is not an unreadable file, and a busy file is one of them.
+        Check(!typeof(Tervox.UnreadableFileException).IsAssignableFrom(typeof(Tervox.WriteFailedException)) &&
+              typeof(Tervox.WriteFailedException).IsAssignableFrom(typeof(Tervox.BusyException)) &&
+              typeof(IOException).IsAssignableFrom(typeof(Tervox.WriteFailedException)), "the kinds of IOException");
+        string readOnly = Sample("read-only.xml");
+        File.SetAttributes(readOnly, FileAttributes.ReadOnly);
+        using (var s = new Tervox.Settings(readOnly)) {
+            s.Set("user.hand", "left");
+            Throws<Tervox.WriteFailedException>(() => s.Save(), "a read-only file");
+        }
+        File.SetAttributes(readOnly, FileAttributes.Normal);
     }
 
     private static void ChangedMeanwhile()

@@ -420,6 +420,7 @@ static void test_unreadable(void) {
     }
     CHECK(read_file(missing, NULL) == NULL);
     CHECK(same_file(broken, garbage, sizeof garbage - 1));
+    CHECK(tvx_settings_write_failed(NULL) == 0);
 }
 
 /* A save that cannot write: the error says so, the change stays to be saved again. */
@@ -432,8 +433,10 @@ static void test_save_fails(void) {
     CHECK(make_folder(path) == 0);
     CHECK_RESULT(s, tvx_settings_save(s), TVX_ERROR_IO);
     CHECK(strstr(tvx_settings_error(s), "Settings.xml") != NULL);
+    CHECK(tvx_settings_write_failed(s) == 1);
     CHECK_RESULT(s, tvx_settings_is_changed(s, &changed), TVX_OK);
     CHECK(changed == 1);
+    CHECK(tvx_settings_write_failed(s) == 0);
     CHECK(remove_folder(path) == 0);
     CHECK_RESULT(s, tvx_settings_save(s), TVX_OK);
     tvx_settings_close(s);
@@ -516,6 +519,7 @@ static void test_busy(void) {
     CHECK_RESULT(s, tvx_settings_set(s, "user.hand", "left"), TVX_OK);
     CHECK_RESULT(s, tvx_settings_save(s), TVX_ERROR_BUSY);
     CHECK(strstr(tvx_settings_error(s), "Settings.xml") != NULL);
+    CHECK(tvx_settings_write_failed(s) == 1);
     CHECK(same_file(path, before, before_size));
     CHECK_RESULT(s, tvx_settings_is_changed(s, &changed), TVX_OK);
     CHECK(changed == 1);
@@ -548,6 +552,70 @@ static void test_locations(void) {
     remove(path_in_work("user/Tervox/Settings.xml"));
 }
 
+/* Keys, lists, prefixes and values of 16 MiB: every call answers at once (the test's
+ * timeout catches one that does not), refuses what it cannot take and writes nothing. */
+static void test_hostile(void) {
+    const char* path = copy_sample("Settings.xml");
+    const size_t size = (size_t)16 << 20;
+    size_t before_size = 0;
+    char* before = read_file(path, &before_size);
+    char* huge = malloc(size + 1);
+    char* index = malloc(size + 32);
+    tvx_settings* s = tvx_settings_open(path);
+    char buffer[64];
+    int flag = 0;
+    double number = 0;
+    float floats[9] = {0};
+    size_t count = 0;
+    tvx_key_description description;
+    CHECK(huge != NULL && index != NULL && before != NULL);
+    if (!huge || !index || !before) return;
+    memset(huge, 'u', size);
+    huge[size] = '\0';
+    strcpy(index, "display.display[");
+    memset(index + 16, '7', size - 32);
+    strcpy(index + 16 + size - 32, "].name");
+    memset(&description, 0, sizeof description);
+    description.size = sizeof description;
+
+    CHECK_RESULT(s, tvx_settings_get(s, huge, buffer, sizeof buffer), TVX_ERROR_UNKNOWN_KEY);
+    CHECK_RESULT(s, tvx_settings_get(s, index, buffer, sizeof buffer), TVX_ERROR_UNKNOWN_KEY);
+    CHECK_RESULT(s, tvx_settings_get_bool(s, huge, &flag), TVX_ERROR_UNKNOWN_KEY);
+    CHECK_RESULT(s, tvx_settings_get_int(s, huge, &flag), TVX_ERROR_UNKNOWN_KEY);
+    CHECK_RESULT(s, tvx_settings_get_double(s, huge, &number), TVX_ERROR_UNKNOWN_KEY);
+    CHECK_RESULT(s, tvx_settings_get_floats(s, huge, floats, 9), TVX_ERROR_UNKNOWN_KEY);
+    CHECK_RESULT(s, tvx_settings_set(s, huge, "1"), TVX_ERROR_UNKNOWN_KEY);
+    CHECK_RESULT(s, tvx_settings_set(s, index, "x"), TVX_ERROR_UNKNOWN_KEY);
+    CHECK_RESULT(s, tvx_settings_set_forced(s, huge, "1"), TVX_ERROR_UNKNOWN_KEY);
+    CHECK_RESULT(s, tvx_settings_set_bool(s, huge, 1), TVX_ERROR_UNKNOWN_KEY);
+    CHECK_RESULT(s, tvx_settings_set_int(s, huge, 1), TVX_ERROR_UNKNOWN_KEY);
+    CHECK_RESULT(s, tvx_settings_set_double(s, huge, 1), TVX_ERROR_UNKNOWN_KEY);
+    CHECK_RESULT(s, tvx_settings_set_floats(s, huge, floats, 3), TVX_ERROR_UNKNOWN_KEY);
+    CHECK_RESULT(s, tvx_settings_reset(s, huge), TVX_ERROR_UNKNOWN_KEY);
+    CHECK_RESULT(s, tvx_settings_describe(s, huge, &description), TVX_ERROR_UNKNOWN_KEY);
+    CHECK_RESULT(s, tvx_settings_key_count(s, huge, &count), TVX_ERROR_UNKNOWN_KEY);
+    CHECK_RESULT(s, tvx_settings_record_count(s, huge, &count), TVX_ERROR_UNKNOWN_KEY);
+    CHECK_RESULT(s, tvx_settings_add_record(s, huge, NULL, &count), TVX_ERROR_UNKNOWN_KEY);
+    CHECK_RESULT(s, tvx_settings_remove_record(s, huge), TVX_ERROR_UNKNOWN_KEY);
+    CHECK_RESULT(s, tvx_settings_remove_record(s, index), TVX_ERROR_UNKNOWN_KEY);
+
+    CHECK_RESULT(s, tvx_settings_set(s, "user.ipd", huge), TVX_ERROR_WRONG_TYPE);
+    CHECK_RESULT(s, tvx_settings_set(s, "user.hand", huge), TVX_ERROR_REFUSED);
+    CHECK_RESULT(s, tvx_settings_set(s, "display.display[0].offset", huge), TVX_ERROR_WRONG_TYPE);
+    CHECK_RESULT(s, tvx_settings_add_record(s, "display.display", huge, &count), TVX_ERROR_WRONG_TYPE);
+    CHECK_RESULT(s, tvx_settings_is_changed(s, &flag), TVX_OK);
+    CHECK(flag == 0);
+    /* A text takes any length: stored, then given back whole. */
+    CHECK_RESULT(s, tvx_settings_set(s, "user.audio.output_device", huge), TVX_OK);
+    CHECK_RESULT(s, tvx_settings_get(s, "user.audio.output_device", NULL, 0), TVX_ERROR_BUFFER_TOO_SMALL);
+    CHECK(tvx_settings_needed_size(s) == size + 1);
+    tvx_settings_close(s);
+    CHECK(same_file(path, before, before_size));
+    free(index);
+    free(huge);
+    free(before);
+}
+
 static const struct {
     const char* name;
     void (*run)(void);
@@ -555,7 +623,7 @@ static const struct {
     {"values", test_values},       {"errors", test_errors},         {"changes", test_changes},
     {"keys", test_keys},           {"records", test_records},       {"unreadable", test_unreadable},
     {"save_fails", test_save_fails}, {"changed_meanwhile", test_changed_meanwhile},
-    {"locations", test_locations},
+    {"locations", test_locations}, {"hostile", test_hostile},
 #if !defined(_WIN32)
     {"busy", test_busy},
 #endif

@@ -132,9 +132,14 @@ def test_unknown_keys_raise_key_error(sample):
             s.keys("user\x00x")
 
 
-def test_a_path_with_a_nul_opens_nothing(sample):
-    with pytest.raises(ValueError, match="NUL"):
-        Settings(str(sample) + "\x00x")
+@pytest.mark.parametrize("path, error", [
+    ("with a NUL\x00x", tervox_settings.RefusedValueError),
+    (3, tervox_settings.WrongTypeError),
+])
+def test_a_path_that_names_no_file_opens_nothing(sample, path, error):
+    with pytest.raises(error) as raised:
+        Settings(str(sample) + path if isinstance(path, str) else path)
+    assert isinstance(raised.value, tervox_settings.SettingsError)
 
 
 def test_describe(sample):
@@ -192,17 +197,43 @@ def test_the_file_a_host_finds(locations):
 
 
 def test_a_save_that_cannot_write(sample):
+    lock = sample.parent / "Settings.xml.lock"
     with Settings(sample) as s:
         s["user.hand"] = "left"
         sample.unlink()
         sample.mkdir()
-        with pytest.raises(OSError, match="Settings.xml"):
+        with pytest.raises(tervox_settings.WriteError, match="Settings.xml") as raised:
             s.save()
+        assert not isinstance(raised.value, tervox_settings.UnreadableFileError)
         assert s.changed
         sample.rmdir()
+        lock.unlink()
+        lock.mkdir()                                 # its write lock cannot be made
+        with pytest.raises(tervox_settings.WriteError, match="lock"):
+            s.save()
+        lock.rmdir()
         s.save()
     with Settings(sample) as s:
         assert s["user.hand"] == "left"
+
+
+def test_a_copy_to_the_user_location_that_cannot_be_written(locations):
+    folder = locations / "profiles" / "AllUsersProfile" / "Tervox"
+    folder.mkdir(parents=True)
+    shutil.copyfile(SAMPLE, folder / "Settings.xml")
+    (locations / "profiles" / "UserProfile").write_text("a file where the folder would be")
+    with pytest.raises(tervox_settings.WriteError):
+        Settings()
+
+
+def test_the_kinds_of_error():
+    assert issubclass(tervox_settings.BusyError, tervox_settings.WriteError)
+    assert not issubclass(tervox_settings.WriteError, tervox_settings.UnreadableFileError)
+    assert not issubclass(tervox_settings.UnreadableFileError, tervox_settings.WriteError)
+    for name in tervox_settings.__all__:
+        kind = getattr(tervox_settings, name)
+        if isinstance(kind, type) and issubclass(kind, Exception):
+            assert issubclass(kind, tervox_settings.SettingsError), name
 
 
 @pytest.mark.skipif(os.name == "nt", reason="file modes")
@@ -211,7 +242,7 @@ def test_a_read_only_file_is_not_replaced(sample):
     sample.chmod(0o444)
     with Settings(sample) as s:
         s["user.hand"] = "left"
-        with pytest.raises(OSError, match="read-only"):
+        with pytest.raises(tervox_settings.WriteError, match="read-only"):
             s.save()
         assert s.changed
     assert sample.read_bytes() == before and sample.stat().st_mode & 0o777 == 0o444
@@ -251,8 +282,9 @@ def test_a_busy_file(sample):
         fcntl.flock(lock, fcntl.LOCK_EX | fcntl.LOCK_NB)
         s.set_lock_wait(0)
         s["user.hand"] = "left"
-        with pytest.raises(tervox_settings.BusyError):
+        with pytest.raises(tervox_settings.BusyError) as raised:
             s.save()
+        assert isinstance(raised.value, tervox_settings.WriteError)
         assert sample.read_bytes() == before and s.changed
         fcntl.flock(lock, fcntl.LOCK_UN)
         s.save()
@@ -264,5 +296,47 @@ def test_closed_settings(sample):
     s = Settings(sample)
     s.close()
     s.close()
-    with pytest.raises(ValueError, match="closed"):
-        s["user.ipd"]
+    calls = [lambda: s["user.ipd"], lambda: s.get("user.ipd"), lambda: s.set("user.ipd", 0.064),
+             lambda: s.save(), lambda: s.reload(), lambda: s.keys(), lambda: s.path, lambda: s.changed,
+             lambda: "user.ipd" in s, lambda: s.describe("user.ipd"), lambda: s.set_lock_wait(0),
+             lambda: s.has_file_changed(), lambda: s.record_count("display.display")]
+    for call in calls:
+        with pytest.raises(tervox_settings.ClosedError, match="closed") as raised:
+            call()
+        assert isinstance(raised.value, ValueError) and isinstance(raised.value, tervox_settings.SettingsError)
+
+
+@pytest.mark.parametrize("wait, error", [(-1, tervox_settings.RefusedValueError), (2 ** 40, tervox_settings.RefusedValueError),
+                                         ("5", tervox_settings.WrongTypeError), (None, tervox_settings.WrongTypeError)])
+def test_a_lock_wait_that_is_no_wait(sample, wait, error):
+    with Settings(sample) as s, pytest.raises(error):
+        s.set_lock_wait(wait)
+
+
+@pytest.mark.skipif(not hasattr(os, "fork"), reason="no fork")
+def test_a_process_that_forks_after_a_save_loses_nothing(sample):
+    rounds = 300
+    with Settings(sample) as s:
+        s["user.hand"] = "left"
+        s.save()                                     # the lock file is open at the fork
+
+        def add(tag):
+            for i in range(rounds):
+                s.add_record("tracker.device", "%s-%d" % (tag, i))
+                s.save()
+
+        child = os.fork()
+        if child == 0:
+            code = 0
+            try:
+                add("child")
+            except BaseException:
+                code = 3
+            os._exit(code)
+        add("parent")
+        _, status = os.waitpid(child, 0)
+        assert os.WIFEXITED(status) and os.WEXITSTATUS(status) == 0, "the child's saves failed"
+    with Settings(sample) as s:
+        names = [s["tracker.device[%d].name" % i] for i in range(s.record_count("tracker.device"))]
+    for tag in ("parent", "child"):
+        assert sorted(n for n in names if n.startswith(tag + "-")) == sorted("%s-%d" % (tag, i) for i in range(rounds))

@@ -11,10 +11,13 @@ Keys are those of `tervox-settings show`: "user.ipd", "display.display[1].offset
 str (texts and choices), tuples of floats for vectors, and for matrices a tuple of three
 rows of three floats.
 
-Errors raise exceptions that are also built-in ones, so either can be caught:
-UnknownKeyError (a KeyError), WrongTypeError (a TypeError), RefusedValueError and
-ImplausibleValueError (ValueErrors; `set(key, value, force=True)` stores an implausible
-value), UnreadableFileError and BusyError (OSErrors), all SettingsErrors.
+Every error the module raises is a SettingsError, and also a built-in exception, so either
+can be caught: UnknownKeyError (a KeyError), WrongTypeError (a TypeError),
+RefusedValueError and ImplausibleValueError (ValueErrors; `set(key, value, force=True)`
+stores an implausible value; a path holding a NUL is refused too), ClosedError (a
+ValueError: the object was closed), UnreadableFileError (an OSError: the file cannot be
+read), WriteError (an OSError: the file could not be written, the old one is as it was)
+with BusyError (another program held the file), and NoMemoryError (a MemoryError).
 
 A Settings object is used by one thread at a time; separate objects may be used by
 separate threads. The module works with the shared library through its C functions. It
@@ -33,10 +36,11 @@ import os
 
 __all__ = [
     "Settings", "KeyDescription", "SettingsError", "UnknownKeyError", "WrongTypeError",
-    "RefusedValueError", "ImplausibleValueError", "UnreadableFileError", "BusyError",
+    "RefusedValueError", "ImplausibleValueError", "ClosedError", "UnreadableFileError",
+    "WriteError", "BusyError", "NoMemoryError",
 ]
 
-API_VERSION = 1
+API_VERSION = 2
 __version__ = "1.0.0"
 
 
@@ -67,12 +71,25 @@ class ImplausibleValueError(RefusedValueError):
     """Allowed, but outside the plausible range: set it with force=True to store it."""
 
 
+class ClosedError(SettingsError, ValueError):
+    """The Settings object was closed."""
+
+
 class UnreadableFileError(SettingsError, OSError):
-    """The file cannot be read or written."""
+    """The file cannot be read (missing, not a settings file, no permission, ...)."""
 
 
-class BusyError(UnreadableFileError):
-    """Another program holds the file: try again."""
+class WriteError(SettingsError, OSError):
+    """The file could not be written (its lock, a read-only file or folder, a full disk,
+    ...); the old file is as it was and unsaved changes stay to be saved again."""
+
+
+class BusyError(WriteError):
+    """Another program held the file's write lock longer than the lock wait: try again."""
+
+
+class NoMemoryError(SettingsError, MemoryError):
+    """The library ran out of memory."""
 
 
 _OK, _INVALID, _UNKNOWN, _WRONG_TYPE, _REFUSED, _IMPLAUSIBLE, _TOO_SMALL, _IO, _BUSY, _NO_MEMORY = (
@@ -80,8 +97,16 @@ _OK, _INVALID, _UNKNOWN, _WRONG_TYPE, _REFUSED, _IMPLAUSIBLE, _TOO_SMALL, _IO, _
 _EXCEPTIONS = {
     _INVALID: WrongTypeError, _UNKNOWN: UnknownKeyError, _WRONG_TYPE: WrongTypeError,
     _REFUSED: RefusedValueError, _IMPLAUSIBLE: ImplausibleValueError, _IO: UnreadableFileError,
-    _BUSY: BusyError,
+    _BUSY: BusyError, _NO_MEMORY: NoMemoryError,
 }
+
+
+def _error(handle, code):
+    """The exception for the failed call `code` of the object `handle`."""
+    message = _decode(_lib.tvx_settings_error(handle))
+    if code == _IO and _lib.tvx_settings_write_failed(handle):
+        return WriteError(message, code)
+    return _EXCEPTIONS.get(code, SettingsError)(message, code)
 _TYPES = ("bool", "int", "float", "text", "choice", "vector", "matrix")
 
 
@@ -156,6 +181,7 @@ for _name, _result, _arguments in [
         ("last_error", ctypes.c_int, [_handle_t]),
         ("error", _str, [_handle_t]),
         ("needed_size", ctypes.c_size_t, [_handle_t]),
+        ("write_failed", ctypes.c_int, [_handle_t]),
         ("file_path", ctypes.c_int, [_handle_t, ctypes.c_char_p, ctypes.c_size_t]),
         ("get", ctypes.c_int, [_handle_t, _str, ctypes.c_char_p, ctypes.c_size_t]),
         ("get_bool", ctypes.c_int, [_handle_t, _str, ctypes.POINTER(ctypes.c_int)]),
@@ -221,22 +247,26 @@ class Settings:
 
     def __init__(self, path=None):
         self._handle = None
-        raw = None if path is None else os.fsencode(path)
+        try:
+            raw = None if path is None else os.fsencode(path)
+        except TypeError:
+            raise WrongTypeError("tervox_settings: the path must be a str, bytes or os.PathLike, not %s"
+                                 % type(path).__name__, _INVALID) from None
         if raw is not None and b"\0" in raw:
-            raise ValueError("tervox_settings: the path %r holds a NUL character" % (path,))
+            raise RefusedValueError("tervox_settings: the path %r holds a NUL character" % (path,), _REFUSED)
         handle = _lib.tvx_settings_open(raw)
         if not handle:
-            raise MemoryError("tervox_settings: out of memory")
+            raise NoMemoryError("tervox_settings: out of memory", _NO_MEMORY)
         code = _lib.tvx_settings_last_error(handle)
         if code != _OK:
-            message = _decode(_lib.tvx_settings_error(handle))
+            error = _error(handle, code)
             _lib.tvx_settings_close(handle)
-            raise _EXCEPTIONS.get(code, UnreadableFileError)(message, code)
+            raise error
         self._handle = handle
 
     # Lifetime.
     def close(self):
-        """Frees the object without saving. Later calls raise ValueError."""
+        """Frees the object without saving. Later calls raise ClosedError."""
         if self._handle:
             _lib.tvx_settings_close(self._handle)
             self._handle = None
@@ -253,16 +283,12 @@ class Settings:
 
     def _h(self):
         if not self._handle:
-            raise ValueError("tervox_settings: the settings are closed")
+            raise ClosedError("tervox_settings: the settings are closed")
         return self._handle
 
     def _check(self, code):
-        if code == _OK:
-            return
-        message = _decode(_lib.tvx_settings_error(self._handle))
-        if code == _NO_MEMORY:
-            raise MemoryError(message)
-        raise _EXCEPTIONS.get(code, SettingsError)(message, code)
+        if code != _OK:
+            raise _error(self._handle, code)
 
     def _text(self, call, *arguments):
         size = 256
@@ -405,8 +431,8 @@ class Settings:
 
     def save(self):
         """Saves what changed, merged into the file as it is now when another program
-        wrote it meanwhile. Raises BusyError or UnreadableFileError when the file cannot
-        be written; the old file then stays as it was."""
+        wrote it meanwhile. Raises WriteError (BusyError while another program holds the
+        file) when the file cannot be written; the old file then stays as it was."""
         self._check(_lib.tvx_settings_save(self._h()))
 
     def has_file_changed(self):
@@ -424,6 +450,10 @@ class Settings:
     def set_lock_wait(self, milliseconds):
         """How long a save waits for another program to release the file (default 5000
         ms; 0: not at all) before it raises BusyError."""
+        if isinstance(milliseconds, bool) or not isinstance(milliseconds, numbers.Integral):
+            raise WrongTypeError("the lock wait takes an int, not %s" % type(milliseconds).__name__, _WRONG_TYPE)
+        if not 0 <= milliseconds < 2 ** 31:
+            raise RefusedValueError("the lock wait %d is outside 0 to 2147483647 ms" % milliseconds, _REFUSED)
         self._check(_lib.tvx_settings_set_lock_wait(self._h(), int(milliseconds)))
 
     # Keys.
@@ -455,7 +485,8 @@ class Settings:
         found.size = ctypes.sizeof(_Description)
         self._check(_lib.tvx_settings_describe(self._h(), _encode(key), ctypes.byref(found)))
         return KeyDescription(
-            pattern=_decode(found.pattern), type=_TYPES[found.type], components=found.components,
+            pattern=_decode(found.pattern),
+            type=_TYPES[found.type] if 0 <= found.type < len(_TYPES) else "unknown", components=found.components,
             unit=_decode(found.unit), default=_decode(found.default_value),
             allowed=_decode(found.allowed),
             minimum=found.minimum if found.has_range else None,
