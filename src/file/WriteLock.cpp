@@ -115,13 +115,12 @@ platform::Status WriteLock::acquire(const std::string& path, int waitMillisecond
         kept->file.close();
         kept->path.clear();
     }
-    const std::string lock = lockPath(path);
     const std::int64_t start = platform::steadyMilliseconds();
     platform::Status status;
     for (;;) {
         if (!file.isOpen() || (kept && kept->path != path)) {
             if (kept) kept->path.clear();
-            status = openLock(file, lock);
+            status = openLock(file, lockPath(path));
             if (!status.ok()) return status;
             if (kept) {
                 kept->path = path;
@@ -129,7 +128,7 @@ platform::Status WriteLock::acquire(const std::string& path, int waitMillisecond
             }
         }
         status = lockInTurn(file, path, waitMilliseconds);
-        if (status.ok() && file.isAt(lock)) break;
+        if (status.ok() && file.isCurrent()) break;
         // Failed, or the lock file was removed or replaced since it was opened: another
         // program may have made a new one and hold that. Let go; lock the one there now.
         file.close();

@@ -262,9 +262,9 @@ public:
 
     bool isOpen() const { return handle_ != -1; }
 
-    // Whether the lock file now at `path` is the file this object has open: false once
-    // it was removed or replaced (or cannot be looked at).
-    bool isAt(const std::string& path) const;
+    // Whether the lock file now at the path it was opened at is the file this object has
+    // open: false once it was removed or replaced (or cannot be looked at).
+    bool isCurrent() const;
 
     // Takes `ticket` in the queue (one per object: a new one replaces the old); OK, or
     // NOT_SUPPORTED where the file system offers no such locks (the queue is then not
@@ -279,6 +279,9 @@ public:
 
 private:
     std::intptr_t handle_ = -1;
+    std::string path_;             // as opened
+    std::uint64_t fileId_ = 0;     // the file it is, as its file system tells it apart
+    std::uint64_t device_ = 0;
     std::intptr_t folder_ = -1;    // the folder's descriptor, where it is locked too
     bool queueable_ = false;       // whether the file system keeps the queue's locks
     bool queued_ = false;

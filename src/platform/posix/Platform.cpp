@@ -932,7 +932,16 @@ Status LockFile::open(const std::string& path) {
     const int descriptor =
         ::open(path.c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0666);
     if (descriptor < 0) return lastError();
+    struct stat st;
+    if (::fstat(descriptor, &st) != 0) {
+        const Status status = lastError();
+        ::close(descriptor);
+        return status;
+    }
     handle_ = descriptor;
+    path_ = path;
+    device_ = static_cast<std::uint64_t>(st.st_dev);
+    fileId_ = static_cast<std::uint64_t>(st.st_ino);
     // The folder too, where it can be opened; without it the lock file alone excludes.
     folder_ = ::open(parentFolder(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     queueable_ = keepsLocksApart(descriptor);
@@ -973,11 +982,14 @@ void LockFile::close() {
     queued_ = false;
 }
 
-bool LockFile::isAt(const std::string& path) const {
-    struct stat held;
+bool LockFile::isCurrent() const {
+    // The name looked up in the folder held open, where there is one (one step, not the
+    // whole path).
+    const std::size_t slash = path_.find_last_of('/');
+    const char* name = folder_ >= 0 && slash != std::string::npos ? path_.c_str() + slash + 1 : path_.c_str();
     struct stat there;
-    return handle_ >= 0 && ::fstat(fd(handle_), &held) == 0 && ::lstat(path.c_str(), &there) == 0 &&
-           held.st_dev == there.st_dev && held.st_ino == there.st_ino;
+    return handle_ >= 0 && ::fstatat(folder_ >= 0 ? fd(folder_) : AT_FDCWD, name, &there, AT_SYMLINK_NOFOLLOW) == 0 &&
+           static_cast<std::uint64_t>(there.st_dev) == device_ && static_cast<std::uint64_t>(there.st_ino) == fileId_;
 }
 
 Status LockFile::joinQueue(std::int64_t ticket) {

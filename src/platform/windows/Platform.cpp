@@ -722,7 +722,16 @@ Status LockFile::open(const std::string& path) {
         ::CloseHandle(file);
         return Status(StatusCode::NOT_REGULAR);
     }
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!::GetFileInformationByHandle(file, &info)) {
+        const Status status = lastError();
+        ::CloseHandle(file);
+        return status;
+    }
     handle_ = reinterpret_cast<std::intptr_t>(file);
+    path_ = path;
+    device_ = info.dwVolumeSerialNumber;
+    fileId_ = (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
     queueable_ = true;
     return Status();
 }
@@ -747,15 +756,13 @@ void LockFile::close() {
     handle_ = -1;
 }
 
-bool LockFile::isAt(const std::string& path) const {
+bool LockFile::isCurrent() const {
     if (handle_ == -1) return false;
-    const HANDLE there = openForAttributes(path);
+    const HANDLE there = openForAttributes(path_);
     if (there == INVALID_HANDLE_VALUE) return false;
-    BY_HANDLE_FILE_INFORMATION a, b;
-    const bool same = ::GetFileInformationByHandle(toHandle(handle_), &a) &&
-                      ::GetFileInformationByHandle(there, &b) &&
-                      a.dwVolumeSerialNumber == b.dwVolumeSerialNumber && a.nFileIndexHigh == b.nFileIndexHigh &&
-                      a.nFileIndexLow == b.nFileIndexLow;
+    BY_HANDLE_FILE_INFORMATION info;
+    const bool same = ::GetFileInformationByHandle(there, &info) && info.dwVolumeSerialNumber == device_ &&
+                      ((static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow) == fileId_;
     ::CloseHandle(there);
     return same;
 }
