@@ -1,9 +1,17 @@
 // Several programs on one file: the save that merges what another program changed
-// meanwhile, against the same save when nobody else wrote, and the status check a host
-// makes to see whether the file changed.
+// meanwhile, against the same save when nobody else wrote; the status check a host
+// makes to see whether the file changed; and eight programs saving one file in a tight
+// loop, against one program alone.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
+#include <vector>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <tervox/ControlPanelSettings.h>
 #include <tervox/Settings.h>
@@ -75,6 +83,144 @@ void hasFileChanged(benchmark::State& state) {
         if (!mine.hasFileChanged()) return failCase(state, "the change was not seen");
 }
 
+// What one saver of savers() did: its saves, how many failed, the longest and the total
+// time a save took (its wait for the lock and its own work), and when its last save
+// ended.
+struct SaverRecord {
+    std::int64_t saves = 0;
+    std::int64_t failed = 0;
+    std::int64_t longestNs = 0;
+    std::int64_t endNs = 0;
+};
+
+std::int64_t nowNs() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// The body of one saver process: its own Settings object on the file, its own IPD saved
+// over and over until `untilNs` (the steady clock is the system's, the same in every
+// process).
+SaverRecord saveUntil(const std::string& path, int number, std::int64_t untilNs) {
+    SaverRecord record;
+    Settings settings(path.c_str());
+    if (!settings.load()) {
+        record.failed = 1;
+        return record;
+    }
+    UserSettings* user = userOf(settings);
+    for (std::int64_t round = 0; nowNs() < untilNs; ++round) {
+        user->setIpd(0.05f + static_cast<float>(number * 1000 + round % 1000) / 1000000.0f);
+        const std::int64_t start = nowNs();
+        if (!user->save()) ++record.failed;
+        const std::int64_t end = nowNs();
+        ++record.saves;
+        record.longestNs = std::max(record.longestNs, end - start);
+        record.endNs = end;
+    }
+    return record;
+}
+
+// What `count` savers, each a process of its own, did in `seconds` together.
+struct SaversRun {
+    std::int64_t saves = 0;
+    std::int64_t failed = 0;
+    std::int64_t longestNs = 0;
+    double seconds = 0;  // from the start to the end of the last save
+    bool ok = false;
+};
+
+SaversRun savers(const std::string& path, int count, double seconds) {
+    SaversRun run;
+    int results[2];
+    int go[2];
+    if (::pipe(results) != 0) return run;
+    if (::pipe(go) != 0) {
+        ::close(results[0]);
+        ::close(results[1]);
+        return run;
+    }
+    std::vector<pid_t> children;
+    for (int number = 0; number < count; ++number) {
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            ::close(results[0]);
+            ::close(go[1]);
+            std::int64_t until = 0;
+            const bool started = ::read(go[0], &until, sizeof until) == sizeof until;
+            const SaverRecord record = started ? saveUntil(path, number, until) : SaverRecord();
+            const bool told = ::write(results[1], &record, sizeof record) == sizeof record;
+            ::_exit(started && told ? 0 : 1);
+        }
+        if (pid > 0) children.push_back(pid);
+    }
+    ::close(results[1]);
+    ::close(go[0]);
+    const std::int64_t start = nowNs() + 20 * 1000 * 1000;  // once every process runs
+    const std::int64_t until = start + static_cast<std::int64_t>(seconds * 1e9);
+    for (std::size_t i = 0; i < children.size(); ++i)
+        if (::write(go[1], &until, sizeof until) != sizeof until) break;
+    ::close(go[1]);
+    std::int64_t lastEnd = start;
+    int reported = 0;
+    SaverRecord record;
+    while (::read(results[0], &record, sizeof record) == sizeof record) {
+        ++reported;
+        run.saves += record.saves;
+        run.failed += record.failed;
+        run.longestNs = std::max(run.longestNs, record.longestNs);
+        lastEnd = std::max(lastEnd, record.endNs);
+    }
+    ::close(results[0]);
+    bool exited = true;
+    for (const pid_t pid : children) {
+        int status = 0;
+        while (::waitpid(pid, &status, 0) < 0) {
+        }
+        exited = exited && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
+    run.seconds = static_cast<double>(lastEnd - start) / 1e9;
+    run.ok = exited && reported == count && static_cast<int>(children.size()) == count && run.saves > 0;
+    return run;
+}
+
+// Eight programs save their own IPD in the RAM folder in a tight loop, each its own
+// Settings object (every save then merges what the others wrote). The time is the
+// seconds per save of the eight together; the floor, timed beside it as runPaired does,
+// that of one program alone doing the same; "worst_wait_ns", the longest any one save
+// took, from its call to its return.
+void eightSavers(benchmark::State& state) {
+    const std::string& path = settingsFile(Medium::RAM, static_cast<int>(state.range(0)), "savers");
+    if (path.empty()) return failCase(state, "no settings file");
+    const double seconds = 0.25;
+    state.SetLabel(floorLabel("save.one_saver.ram"));
+    double floorSeconds = 0;
+    std::int64_t longest = 0;
+    std::int64_t saves = 0;
+    double runSeconds = 0;
+    for (auto _ : state) {
+        double floorTime = 0;
+        double workTime = 0;
+        for (const int count : {1, 8, 8, 1}) {
+            const SaversRun run = savers(path, count, seconds);
+            if (!run.ok) return failCase(state, "a saver failed");
+            if (run.failed) return failCase(state, std::to_string(run.failed) + " saves returned false");
+            (count == 1 ? floorTime : workTime) += run.seconds / static_cast<double>(run.saves) / 2;
+            if (count == 8) {
+                longest = std::max(longest, run.longestNs);
+                saves += run.saves;
+                runSeconds += run.seconds;
+            }
+        }
+        floorSeconds += floorTime;
+        state.SetIterationTime(workTime);
+    }
+    state.counters["floor_ns"] = benchmark::Counter(floorSeconds * 1e9, benchmark::Counter::kAvgIterations);
+    state.counters["worst_wait_ns"] = static_cast<double>(longest);
+    state.counters["saves_per_second"] = static_cast<double>(saves) / runSeconds;
+}
+
 }  // namespace
 
 void registerSharingCases() {
@@ -85,6 +231,11 @@ void registerSharingCases() {
             ->UseManualTime();
         benchmark::RegisterBenchmark("has_file_changed", hasFileChanged)->Arg(size);
     }
+    benchmark::RegisterBenchmark("save.eight_savers.ram", eightSavers)
+        ->Arg(0)
+        ->Unit(benchmark::kMicrosecond)
+        ->UseManualTime()
+        ->Iterations(1);
 }
 
 }  // namespace bench
