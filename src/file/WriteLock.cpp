@@ -35,10 +35,10 @@ constexpr int SHORTEST_PAUSE = 50;
 constexpr int LONGEST_PAUSE = 1000;
 constexpr int PAUSE_BEHIND_OTHERS = 500;
 
-// How long the file may stay as it is, while savers before this one go first, before it
-// stops waiting its turn: one of them may be stopped (a debugger, SIGSTOP) and not take
-// the lock at all.
-constexpr std::int64_t STALL_MILLISECONDS = 100;
+// A ticket older than this no longer holds others back: its saver may be stopped (a
+// debugger, Ctrl-Z) and not take the lock at all, or wait behind saves that take this
+// long each (files of tens of megabytes), where the order of arrival matters little.
+constexpr std::int64_t STALE_TICKET_MICROSECONDS = 1000000;
 
 platform::Status openLock(platform::LockFile& file, const std::string& lock) {
     platform::Status status = file.open(lock);
@@ -65,9 +65,6 @@ public:
         return now < moved_ + milliseconds_;
     }
 
-    // Whether the file stayed as it is for STALL_MILLISECONDS up to `now`.
-    bool stalled(std::int64_t now) const { return moved_ >= 0 && now - moved_ >= STALL_MILLISECONDS; }
-
     // What is left of the wait at `now`, in microseconds.
     std::int64_t left(std::int64_t now) const { return (moved_ + milliseconds_ - now) * 1000; }
 
@@ -88,7 +85,7 @@ platform::Status lockInTurn(platform::LockFile& file, const std::string& path, i
         const std::int64_t now = platform::steadyMicroseconds();
         // Nobody may go before a saver that arrived earlier and has waited too long.
         const std::int64_t before = std::min(ticket < 0 ? now : ticket, now - PATIENCE_MICROSECONDS);
-        const bool behind = file.waitsBefore(before) && !wait.stalled(now / 1000);
+        const bool behind = file.waitsBetween(now - STALE_TICKET_MICROSECONDS, before);
         const platform::Status status = behind ? platform::Status(platform::StatusCode::BUSY) : file.tryLock();
         if (status.code() != platform::StatusCode::BUSY || !wait.goesOn(now / 1000)) {
             file.leaveQueue();

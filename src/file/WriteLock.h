@@ -8,6 +8,7 @@
 // coming back for the lock may go before savers that wait (it then merges nothing, which
 // keeps a tight loop of saves fast), but never before one that has waited longer than
 // PATIENCE_MICROSECONDS; those then take it one after another, the longest waiting first.
+// A ticket a second old no longer holds anyone back (its saver may be stopped).
 #ifndef TERVOX_FILE_WRITELOCK_H
 #define TERVOX_FILE_WRITELOCK_H
 

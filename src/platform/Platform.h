@@ -274,8 +274,8 @@ public:
     // Gives the ticket back.
     void leaveQueue();
 
-    // Whether another object holds a ticket below `ticket`.
-    bool waitsBefore(std::int64_t ticket) const;
+    // Whether another object holds a ticket from `first` up to (not including) `end`.
+    bool waitsBetween(std::int64_t first, std::int64_t end) const;
 
 private:
     std::intptr_t handle_ = -1;

@@ -3,17 +3,11 @@
 // writes nothing it should not.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <string>
 #include <vector>
 
+#include "ChildProcess.h"
 #include "TestUtil.h"
-
-extern char** environ;
 
 namespace {
 
@@ -23,27 +17,11 @@ using tervox::test::writeFile;
 // The longest single argument the system passes to a program (Linux: 128 KiB with its NUL).
 const std::size_t LONGEST_ARGUMENT = 128 * 1024 - 1;
 
-// Runs the tool with `args`, its output discarded: its exit status, or 128 plus the
-// signal that ended it.
+// Runs the tool with `args` to its end: its exit status (-1 when it did not exit).
 int runTool(const std::vector<std::string>& args) {
     std::vector<std::string> words = {TERVOX_TOOL_PATH};
     words.insert(words.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& word : words) argv.push_back(&word[0]);
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    ::posix_spawn_file_actions_init(&actions);
-    ::posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    ::posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    ::posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = -1;
-    const int spawned = ::posix_spawn(&pid, TERVOX_TOOL_PATH, &actions, nullptr, argv.data(), environ);
-    ::posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) return -1;
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0) {
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return tervox::test::runProcess(words).code;
 }
 
 class HostileInputTest : public tervox::test::TempDirTest {

@@ -127,6 +127,22 @@ TEST_F(WriteLockTest, ASaverThatWaitedLongGoesBeforeOneThatComesBack) {
     EXPECT_TRUE(holder.acquire(path, 0).ok());
 }
 
+TEST_F(WriteLockTest, ATicketHoldsSaversBackUntilItIsStale) {
+    // A saver that waits, and one that stopped while it waited (its ticket stays).
+    WriteLock first;
+    ASSERT_TRUE(first.acquire(path, 0).ok());
+    first.release();
+    tervox::internal::platform::LockFile waiting;
+    ASSERT_TRUE(waiting.open(WriteLock::lockPath(path)).ok());
+    const std::int64_t now = tervox::internal::platform::steadyMicroseconds();
+    if (!waiting.joinQueue(now - 3 * tervox::internal::PATIENCE_MICROSECONDS).ok())
+        GTEST_SKIP() << "no queue on this file system";
+    WriteLock newcomer;
+    EXPECT_TRUE(isBusy(newcomer.acquire(path, 0))) << "it waited longer than the patience: it goes first";
+    ASSERT_TRUE(waiting.joinQueue(now - 2000000).ok());
+    EXPECT_TRUE(newcomer.acquire(path, 0).ok()) << "two seconds: no longer held back";
+}
+
 TEST_F(WriteLockTest, MakesTheFolderOfAFileNotYetThere) {
     const std::string file = root + SEP + "new" + SEP + "folder" + SEP + "Settings.xml";
     WriteLock lock;

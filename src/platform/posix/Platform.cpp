@@ -1028,19 +1028,21 @@ void LockFile::leaveQueue() {
     queued_ = false;
 }
 
-bool LockFile::waitsBefore(std::int64_t ticket) const {
+bool LockFile::waitsBetween(std::int64_t first, std::int64_t end) const {
 #if defined(F_OFD_GETLK)
-    if (handle_ < 0 || !queueable_ || ticket <= 0) return false;
-    // Would an exclusive lock of every byte below the ticket's clash with a ticket of
-    // another open file? (This object's own never clashes.)
+    first = std::max<std::int64_t>(first, 0);
+    if (handle_ < 0 || !queueable_ || end <= first) return false;
+    // Would an exclusive lock of those bytes clash with a ticket of another open file?
+    // (This object's own never clashes.)
     struct flock probe = {};
     probe.l_type = F_WRLCK;
     probe.l_whence = SEEK_SET;
-    probe.l_start = QUEUE_START;
-    probe.l_len = static_cast<off_t>(ticket);
+    probe.l_start = QUEUE_START + static_cast<off_t>(first);
+    probe.l_len = static_cast<off_t>(end - first);
     return ::fcntl(fd(handle_), F_OFD_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;
 #else
-    (void)ticket;
+    (void)first;
+    (void)end;
     return false;
 #endif
 }

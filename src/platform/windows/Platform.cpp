@@ -781,13 +781,15 @@ void LockFile::leaveQueue() {
     queued_ = false;
 }
 
-bool LockFile::waitsBefore(std::int64_t ticket) const {
-    if (handle_ == -1 || !queueable_ || ticket <= 0) return false;
-    // An exclusive lock of every byte below the ticket, let go at once, is refused while
-    // another handle holds a ticket there (this object's own lies outside).
-    const std::uint64_t length = static_cast<std::uint64_t>(ticket);
-    if (lockRange(handle_, LOCKFILE_EXCLUSIVE_LOCK, QUEUE_START, length)) {
-        unlockRange(handle_, QUEUE_START, length);
+bool LockFile::waitsBetween(std::int64_t first, std::int64_t end) const {
+    first = first < 0 ? 0 : first;
+    if (handle_ == -1 || !queueable_ || end <= first) return false;
+    // An exclusive lock of those bytes, let go at once, is refused while another handle
+    // holds a ticket there (this object's own lies outside).
+    const std::uint64_t offset = QUEUE_START + static_cast<std::uint64_t>(first);
+    const std::uint64_t length = static_cast<std::uint64_t>(end - first);
+    if (lockRange(handle_, LOCKFILE_EXCLUSIVE_LOCK, offset, length)) {
+        unlockRange(handle_, offset, length);
         return false;
     }
     return ::GetLastError() == ERROR_LOCK_VIOLATION;
