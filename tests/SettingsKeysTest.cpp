@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tinyxml.h>
+
 #include <tervox/Settings.h>
 
 #include "TestUtil.h"
@@ -234,6 +236,7 @@ TEST(SettingsKeys, SuggestionsGiveTheKeyOrNameProbablyMeant) {
         {"display.dispaly[1].offset", "display.display[1].offset"},      // the indices given back
         {"tracker.device[0].targt[2].position", "tracker.device[0].target[2].position"},
         {"display.dispaly[N].offset", "display.display[N].offset"},      // a pattern stays one
+        {"display.dispaly[id=2].ofset", "display.display[id=2].offset"},  // a record key given back
         {"tracker.devise", "tracker.device"},                            // a list
         {"display.display[7].offset", ""},                               // known: records aside
         {"user", ""},                                                    // a section
@@ -578,6 +581,219 @@ TEST_F(SettingsKeysFileTest, ProblemsOfAFileAreFoundWithTheirPlaces) {
     }
     if (HasFailure())
         for (const std::string& line : found) ADD_FAILURE() << line;
+}
+
+TEST_F(SettingsKeysFileTest, RecordsAreNamedByTheirKeyAsByTheirIndex) {
+    std::unique_ptr<Settings> settings = open();
+    Keys keys(*settings);
+    struct Row {
+        const char* key;
+        const char* indexed;
+    };
+    const std::vector<Row> rows = {
+        {"display.display[id=2].offset", "display.display[1].offset"},
+        {"display.display[id=2]", "display.display[1]"},
+        {"tracker.device[name=\"Display tracker\"].position", "tracker.device[0].position"},
+        {"tracker.device[name=Room tracker].target[type=SECONDARY].id", "tracker.device[1].target[0].id"},
+        {"tracker.device[name=\"Display tracker\"].target[type=primary]", "tracker.device[0].target[1]"},
+        {"tracker.device[1].plugin[platform=Win64].release_name", "tracker.device[1].plugin[1].release_name"},
+        {"display.edid[string=\"TVX0270\"].comment", "display.edid[1].comment"},
+        {"display.display[id=1 #1].name", "display.display[0].name"},
+        {"tracker.device[name=\"Display tracker\"].target", "tracker.device[0].target"},
+        {"display.display[0].id", "display.display[0].id"},
+        {"user", "user"},
+    };
+    for (const Row& row : rows) {
+        std::string indexed, byKey, byIndex;
+        ASSERT_TRUE(keys.getIndexedKey(row.key, indexed)) << row.key << ": " << keys.getLastErrorReason();
+        EXPECT_EQ(indexed, row.indexed) << row.key;
+        EXPECT_EQ(keys.getKeys(row.key), keys.getKeys(row.indexed)) << row.key;
+        if (keys.getKind(row.key) == Keys::KEY_KIND_VALUE) {
+            ASSERT_TRUE(keys.get(row.key, byKey)) << row.key;
+            keys.get(row.indexed, byIndex);
+            EXPECT_EQ(byKey, byIndex) << row.key;
+        }
+    }
+    // Every call takes them: a change, an added record's list, a removal.
+    ASSERT_TRUE(keys.set("display.display[id=2].offset", "(0.7, 0, -0.1)")) << keys.getLastErrorReason();
+    unsigned int index = 0;
+    ASSERT_TRUE(keys.addRecord("tracker.device[name=\"Room tracker\"].target", "HEAD", &index));
+    EXPECT_EQ(index, 1u);
+    ASSERT_TRUE(keys.removeRecord("display.display[id=1]"));
+    std::string text;
+    ASSERT_TRUE(keys.get("display.display[0].offset", text));
+    EXPECT_EQ(text, "(0.7, 0, -0.1)");
+    EXPECT_EQ(keys.describe("display.display[id=2].name"), keys.describe("display.display[N].name"));
+}
+
+TEST_F(SettingsKeysFileTest, AKeyNamingNoRecordOrMalformedSaysWhy) {
+    std::unique_ptr<Settings> settings = open();
+    Keys keys(*settings);
+    struct Row {
+        const char* key;
+        const char* reason;
+    };
+    const std::vector<Row> rows = {
+        {"display.display[id=5].offset", "no display.display[id=5] (no display has the id 5)"},
+        {"display.display[id=2 #2].offset", "(only one display has the id 2)"},
+        {"tracker.device[name=\"Room\"].position", "no device has the name \"Room\""},
+        {"tracker.device[name=Room tracker].target[type=HEAD].id",
+         "tracker.device[name=Room tracker].target[type=HEAD].id: no tracker.device[name=Room tracker].target[type=HEAD]"},
+        {"display.display[name=x].offset", "are named by their id ([id=...]), not by name"},
+        {"display.display[id=x].offset", "\"x\" is not a whole number"},
+        {"tracker.device[name=\"Room].position", "the quoted text has no closing \""},
+        {"tracker.device[name=\"a\\q\"].position", "\\q is no escape"},
+        {"display.display[id=].offset", "\"\" is not a whole number"},
+        {"display.display[id=2 #0].offset", "a record is written by its index"},
+        {"display.display[9].offset", "no display.display[9] (there are 2 displays, [0] to [1])"},
+    };
+    for (const Row& row : rows) {
+        std::string text;
+        EXPECT_FALSE(keys.get(row.key, text)) << row.key;
+        EXPECT_EQ(keys.getLastError(), Keys::ERROR_UNKNOWN_KEY) << row.key;
+        EXPECT_NE(std::string(keys.getLastErrorReason()).find(row.reason), std::string::npos)
+            << row.key << ": " << keys.getLastErrorReason();
+        std::string indexed = "kept";
+        EXPECT_FALSE(keys.getIndexedKey(row.key, indexed)) << row.key;
+        EXPECT_EQ(indexed, "kept");
+    }
+}
+
+TEST(SettingsKeys, QuotedTextsAndPatterns) {
+    struct Quoted {
+        const char* form;
+        bool ok;
+        const char* text;
+    };
+    const std::vector<Quoted> quoted = {
+        {"\"Desk speakers\"", true, "Desk speakers"},
+        {"\"\"", true, ""},
+        {"\"a \\\"b\\\" \\\\ c\\n\\t\\x93\\x0d\\r\"", true, "a \"b\" \\ c\n\t\x93\r\r"},
+        {"Desk speakers", false, ""},  // a bare text is no quoted form
+        {"\"open", false, ""},
+        {"\"a\" b\"", false, ""},      // a quote inside, unescaped
+        {"\"a\"b", false, ""},
+        {"\"\\q\"", false, ""},
+        {"\"\\x9\"", false, ""},
+    };
+    for (const Quoted& row : quoted) {
+        std::string text = "kept";
+        EXPECT_EQ(Keys::unquote(row.form, text), row.ok) << row.form;
+        EXPECT_EQ(text, row.ok ? row.text : "kept") << row.form;
+    }
+    std::string text;
+    EXPECT_FALSE(Keys::unquote(nullptr, text));
+    for (const std::string& original : {std::string("plain"), std::string("\"\\\n\t\x01\x93 end"), std::string()}) {
+        ASSERT_TRUE(Keys::unquote(Keys::quote(original.c_str()).c_str(), text)) << original;
+        EXPECT_EQ(text, original);
+    }
+
+    const std::vector<std::pair<const char*, const char*>> patterns = {
+        {"tracker.device[name=\"Room ]\"].target[0].id", "tracker.device[N].target[N].id"},
+        {"display.display[id=2 #3].offset", "display.display[N].offset"},
+        {"display.display[N].offset", "display.display[N].offset"},
+        {"user.ipd", "user.ipd"},
+        {"display.display[1", ""},
+        {"display.display[N].target[0]", ""},
+    };
+    for (const auto& row : patterns) EXPECT_EQ(Keys::getPattern(row.first), row.second) << row.first;
+}
+
+TEST_F(SettingsKeysFileTest, DanglingReferencesAndMissingValuesAreProblems) {
+    std::string xml = test::readFile(file);
+    const std::vector<std::pair<std::string, std::string>> edits = {
+        {"primary_id=\"1\"", "primary_id=\"3\""},
+        {"name=\"Pointer\" device_name=\"Room tracker\"", "name=\"Pointer\" device_name=\"Room trackr\""},
+        {"type=\"PRIMARY\" name=\"Stylus\"", "type=\"PRIMARY\" name=\"Stylos\""},
+        {" stylus_led_enabled=\"true\"", ""},
+        {" saw_tlc=\"true\"", ""},  // reads false, as a new section holds: no problem
+    };
+    for (const auto& edit : edits) xml.replace(xml.find(edit.first), edit.first.size(), edit.second);
+    test::writeFile(file, xml);
+    std::unique_ptr<Settings> settings = open();
+    Keys keys(*settings);
+    const std::vector<std::string> found = problemLines(keys);
+    const std::vector<std::string> expected = {
+        "65:5 warning user.stylus_led_enabled: <User> has no stylus_led_enabled: the library reads false, not the "
+        "default true, and the next save of the user section writes false",
+        "9:19 warning display.primary_id: no display has the id 3 (the ids are 1, 2): hosts that look it up find none",
+        "28:40 warning tracker.default.primary.name: the device \"Display tracker\" has no target with the name "
+        "\"Stylos\" (the names are \"Glasses\", \"Stylus\")",
+        "29:57 warning tracker.default.secondary.device_name: no device has the name \"Room trackr\" (the names are "
+        "\"Display tracker\", \"Room tracker\")",
+    };
+    EXPECT_EQ(found.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size() && i < found.size(); ++i)
+        EXPECT_EQ(found[i].compare(0, expected[i].size(), expected[i]), 0) << found[i];
+    // A file without displays holds the default primary id, which names nothing yet;
+    // another id names a display that is not there.
+    for (const char* id : {"1", "4"}) {
+        test::writeFile(file, std::string("<Settings><Hardware><Displays primary_id=\"") + id + "\"/></Hardware></Settings>");
+        std::unique_ptr<Settings> empty = open();
+        Keys none(*empty);
+        const std::vector<std::string> lines = problemLines(none);
+        if (std::string(id) == "1") EXPECT_TRUE(lines.empty()) << lines.front();
+        else ASSERT_EQ(lines, std::vector<std::string>{"1:31 warning display.primary_id: no display has the id 4 (there "
+                                                        "are no displays): hosts that look it up find none"});
+    }
+}
+
+// The element of a description's readable path ("Settings/Hardware/Displays/Display[N]/
+// Offset", "Plugin[platform=Win32|Win64]", "Target[type=HEAD]") for the first record.
+TiXmlElement* firstElement(TiXmlDocument& document, const std::string& path) {
+    TiXmlNode* node = &document;
+    for (std::size_t from = 0; node && from <= path.size();) {
+        std::size_t end = path.find('/', from);
+        if (end == std::string::npos) end = path.size();
+        const std::string step = path.substr(from, end - from);
+        const std::size_t open = step.find('[');
+        const std::string name = step.substr(0, open);
+        TiXmlElement* child = node->FirstChildElement(name.c_str());
+        if (open != std::string::npos && step[open + 1] != 'N') {
+            const std::string attribute = step.substr(open + 1, step.find('=') - open - 1);
+            const std::string value = step.substr(step.find('=') + 1, step.find_first_of("|]") - step.find('=') - 1);
+            while (child && value != (child->Attribute(attribute.c_str()) ? child->Attribute(attribute.c_str()) : ""))
+                child = child->NextSiblingElement(name.c_str());
+        }
+        node = child;
+        from = end + 1;
+    }
+    return node ? node->ToElement() : nullptr;
+}
+
+// What a description says a missing attribute reads as is what a file whose element
+// lacks it loads as, for every key.
+TEST_F(SettingsKeysFileTest, AMissingAttributeReadsAsItsDescriptionSays) {
+    const std::string pristine = test::readFile(file);
+    for (unsigned int i = 0; i < Keys::getDescriptionCount(); ++i) {
+        const Keys::Description& d = Keys::getDescription(i);
+        TiXmlDocument document;
+        ASSERT_TRUE(document.Parse(pristine.c_str()));
+        TiXmlElement* element = firstElement(document, d.element);
+        ASSERT_NE(element, nullptr) << d.pattern << ": " << d.element;
+        std::string names = d.attributes;
+        for (std::size_t from = 0; from < names.size();) {
+            std::size_t end = names.find(' ', from);
+            if (end == std::string::npos) end = names.size();
+            element->RemoveAttribute(names.substr(from, end - from).c_str());
+            from = end + 1;
+        }
+        ASSERT_TRUE(document.SaveFile(file.c_str()));
+        std::string key = d.pattern;
+        for (std::size_t at = key.find("[N]"); at != std::string::npos; at = key.find("[N]")) key.replace(at, 3, "[0]");
+        std::unique_ptr<Settings> settings = open();
+        Keys keys(*settings);
+        std::string read;
+        ASSERT_TRUE(keys.get(key.c_str(), read)) << key;
+        EXPECT_EQ(read, d.missingValue) << key;
+    }
+    EXPECT_STREQ(Keys::getDescription(0).refersTo, "");
+    Settings defaults(false);
+    Keys keys(defaults);
+    EXPECT_STREQ(keys.describe("user.stylus_led_enabled")->missingValue, "false");
+    EXPECT_STREQ(keys.describe("user.stylus_led_enabled")->defaultValue, "true");
+    EXPECT_STREQ(keys.describe("display.primary_id")->refersTo, "display.display[N].id");
+    EXPECT_STREQ(keys.describe("tracker.default.head.device_name")->refersTo, "tracker.device[N].name");
 }
 
 // Such a file is not a settings document: it does not load, and the reason says why.

@@ -7,7 +7,13 @@
 // without "Hardware"/"Software": "user.ipd", "calibration.stylus.exposure",
 // "controlpanel.location.mode". The records of a list are addressed by their index:
 // "display.display[1].offset", "tracker.device[0].target[2].rotation",
-// "tracker.device[0].plugin[1].release_name" (plug-in slot 0 is Win32's, 1 Win64's).
+// "tracker.device[0].plugin[1].release_name" (plug-in slot 0 is Win32's, 1 Win64's), or
+// by their record key (ListDescription::recordKey), as the tool's diff and watch name
+// them: "display.display[id=2].offset", "tracker.device[name=\"Display tracker\"].position"
+// (a text in quotes is read with the escapes of quote(); a bare one is taken as it
+// stands, up to the "]"), "tracker.device[0].target[type=PRIMARY].id" (a choice in any
+// letter case), and "[type=HEAD #2]" for the second record with that key. Every call
+// that takes a key takes both forms.
 // Patterns write "[N]" for an index: "display.display[N].offset". A key may also name a
 // group of values: a section ("user"), an element ("user.buttonmap"), a list
 // ("display.display") or one record ("display.display[1]").
@@ -110,6 +116,13 @@ public:
         const char* attributes;    // its attributes there, blank-separated: "x y z"
         int section;               // the SettingsBase::Type whose save() writes it, or -1
                                    // for the root values, which Settings::save() writes
+        const char* missingValue;  // in the text form, what the library reads when the file
+                                   // has the element but not the attribute: a boolean reads
+                                   // as false (so "stylus_led_enabled", true by default,
+                                   // reads as false), anything else as defaultValue. A file
+                                   // without the element reads defaultValue.
+        const char* refersTo;      // the key field of the records the value names
+                                   // ("display.display[N].id" for the primary id), or ""
     };
 
     // The description of one list (a pattern).
@@ -260,6 +273,23 @@ public:
     // escapes for quotes, backslashes, control characters and bytes that are not UTF-8
     // ("\x93"). A null text gives "".
     static std::string quote(const char* text);
+
+    // The text that a quoted form of quote() stands for, read with its escapes (\", \\,
+    // \n, \r, \t, \xHH): "\"Desk speakers\"" gives "Desk speakers". False, with `text`
+    // unchanged, when `quoted` is not one whole quoted form (no quotes around it, an
+    // escape it does not know, a quote inside that is not escaped) or is null.
+    static bool unquote(const char* quoted, std::string& text);
+
+    // The pattern of a key: each index and record key written [N] ("tracker.device[name=
+    // \"Room\"].target[0].id" gives "tracker.device[N].target[N].id"). Empty when a
+    // bracket is malformed; the key is not looked up.
+    static std::string getPattern(const char* key);
+
+    // The key with each record named by its index, as getKeys() lists it: for
+    // "display.display[id=2].offset" "display.display[1].offset" in a file whose second
+    // display has the id 2. False, `indexed` unchanged and ERROR_UNKNOWN_KEY with the
+    // reason, when the key names nothing or a record the document lacks.
+    bool getIndexedKey(const char* key, std::string& indexed);
 
     // Whether the `size` bytes at `text` are well-formed UTF-8 (no stray continuation
     // byte, cut sequence, overlong form, encoded surrogate or code above U+10FFFF), as

@@ -49,8 +49,8 @@ void checkIdentityLengths(ProblemFinder& finder) {
 void addDisplayKeys(Builder& keys) {
     keys.part(SettingsBase::TYPE_DISPLAY);
     keys.add<DisplaySettings>(
-        intKey("display.primary_id", "The id of the primary display (not checked against the displays)")
-            .in("Settings/Hardware/Displays", "primary_id"),
+        intKey("display.primary_id", "The id of the primary display (the library never looks it up)")
+            .in("Settings/Hardware/Displays", "primary_id").refers("display.display[N].id"),
         [](const DisplaySettings& s, Value& v) { v = Value::ofInt(s.getPrimaryId()); },
         [](DisplaySettings& s, const Value& v, std::string&) { return s.setPrimaryId(v.integer); });
 

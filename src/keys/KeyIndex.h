@@ -20,16 +20,23 @@ struct Resolved {
     bool isPattern = false;
 };
 
-// Parses and looks up `key`. With `patterns`, "[N]" may stand for an index (the key is
-// then a pattern and no record is checked). False, with `why` saying what is wrong
-// (and the key probably meant), when the key names nothing or a record that does not
-// exist.
+// Parses and looks up `key`. A record is named by its index ("display.display[1]") or by
+// its record key ("display.display[id=2]", "tracker.device[name=\"Room tracker\"]" - a
+// text in quotes is read with its escapes, a bare one taken as it stands -, and
+// "[type=HEAD #2]" for the second record with that key). With `patterns`, "[N]" may stand
+// for an index (the key is then a pattern and no record is checked). False, with `why`
+// saying what is wrong (and the key probably meant), when the key names nothing or a
+// record that does not exist.
 bool resolveKey(Parts& parts, const char* key, bool patterns, Resolved& resolved, std::string& why);
 
 // The key probably meant by `key`, which the table lacks (its indices may name any
 // record): the nearest node, with `key`'s indices put back; empty when `key` is in the
 // table, its indices are malformed, or nothing is near enough.
 std::string suggestKey(const std::string& key);
+
+// The pattern of a key, each index and record key written [N]; empty when a bracket is
+// malformed.
+std::string patternOf(const std::string& key);
 
 // `pattern` with its "[N]"s replaced by `indices` in turn.
 std::string concreteKey(const std::string& pattern, const Indices& indices);

@@ -84,6 +84,8 @@ void describeField(Field& field) {
     d.element = field.element.c_str();
     d.attributes = definition.attributes.c_str();
     d.section = field.part == ROOT_PART ? -1 : field.part;
+    d.missingValue = field.missingText.c_str();
+    d.refersTo = definition.refersTo.c_str();
 }
 
 void describeList(List& list) {
@@ -156,6 +158,10 @@ void Builder::addField(const KeyDefinition& definition, std::unique_ptr<FieldAcc
     Value defaults;
     field->access->getDefault(defaults);
     field->defaultText = formatValue(defaults);
+    // The file's boolean reader makes a missing attribute false; every other reader
+    // leaves the value as it was: a new section's, or a new record's.
+    field->missingText = definition.type == SettingsKeys::VALUE_TYPE_BOOL ? formatValue(Value::ofBool(false))
+                                                                          : field->defaultText;
 
     const int index = static_cast<int>(table_.fields.size());
     if (list && definition.key == list->definition.recordKey) table_.lists[open_.back()]->keyField = index;

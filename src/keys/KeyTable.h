@@ -89,6 +89,11 @@ struct KeyDefinition {
     bool readOnly = false;
     std::string allowed;  // in words; made from the range or choices when empty
     int fixedIndex = -1;  // an index the key does not spell (a default target's type)
+    // The value names a record by its key field: the pattern of that field
+    // ("display.display[N].id"). With `refersWithin`, among the records of the record that
+    // another key of the same record names ("device_name": the targets of that device).
+    std::string refersTo;
+    std::string refersWithin;
 
     KeyDefinition& unitIs(const std::string& text) { unit = text; return *this; }
     KeyDefinition& in(const std::string& elementPath, const std::string& names) {
@@ -97,6 +102,11 @@ struct KeyDefinition {
         return *this;
     }
     KeyDefinition& range(double low, double high) { hasRange = true; minimum = low; maximum = high; return *this; }
+    KeyDefinition& refers(const std::string& pattern, const std::string& within = "") {
+        refersTo = pattern;
+        refersWithin = within;
+        return *this;
+    }
     KeyDefinition& plausible(double low, double high) {
         hasPlausibleRange = true;
         plausibleMinimum = low;
@@ -135,6 +145,7 @@ struct Field {
     FilePath path;
     std::vector<std::string> attributeNames;
     std::string defaultText;
+    std::string missingText;  // what the library reads when the element lacks the attribute
     int part = ROOT_PART;
     int list = -1;           // the list whose records hold it
     std::unique_ptr<FieldAccess> access;

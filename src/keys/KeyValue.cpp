@@ -265,6 +265,62 @@ std::string quoted(const std::string& text) {
     return out + "\"";
 }
 
+namespace {
+
+int hexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// The character of the escape at `form[at]` (after its backslash); -1 for none.
+int escaped(const std::string& form, std::size_t& at) {
+    switch (form[at]) {
+        case '"': return '"';
+        case '\\': return '\\';
+        case 'n': return '\n';
+        case 'r': return '\r';
+        case 't': return '\t';
+        case 'x': {
+            if (at + 2 >= form.size()) return -1;
+            const int high = hexDigit(form[at + 1]), low = hexDigit(form[at + 2]);
+            if (high < 0 || low < 0) return -1;
+            at += 2;
+            return high * 16 + low;
+        }
+    }
+    return -1;
+}
+
+}  // namespace
+
+std::size_t readQuoted(const std::string& form, std::size_t at, std::string& text, std::string& why) {
+    std::string read;
+    for (std::size_t i = at + 1; i < form.size(); ++i) {
+        const char c = form[i];
+        if (c == '"') {
+            text = read;
+            return i + 1;
+        }
+        if (c != '\\') {
+            read += c;
+            continue;
+        }
+        const std::size_t start = i;
+        const int character = ++i < form.size() ? escaped(form, i) : -1;
+        if (character < 0) {
+            const std::size_t length = start + 1 < form.size() && form[start + 1] == 'x' ? 4 : 2;
+            why = form.substr(start, length) +
+                  " is no escape of a quoted text (\\\" \\\\ \\n \\r \\t \\xHH)";
+            return std::string::npos;
+        }
+        read += static_cast<char>(character);
+    }
+    why = "the quoted text has no closing \"";
+    return std::string::npos;
+}
+
 bool equalIgnoringCase(const std::string& a, const std::string& b) {
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i) {

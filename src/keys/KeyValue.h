@@ -62,6 +62,12 @@ bool fitsFileForm(float value, float& readBack);
 // characters and bytes that are not UTF-8 ("\x93"), for messages.
 std::string quoted(const std::string& text);
 
+// Reads the quoted form that quoted() writes, from the double quote at `at`: the text it
+// stands for goes to `text`, and the position after its closing quote is returned. The
+// escapes are \", \\, \n, \r, \t and \xHH. std::string::npos, with `why` saying what
+// is wrong, for a form that is not closed or holds another escape.
+std::size_t readQuoted(const std::string& form, std::size_t at, std::string& text, std::string& why);
+
 // Whether `a` and `b` are equal without regard to the case of the letters A to Z.
 bool equalIgnoringCase(const std::string& a, const std::string& b);
 

@@ -198,6 +198,7 @@ void ProblemFinder::run() {
     checkElements();
     checkValues();
     checkRepeatedKeys();
+    checkReferences();
     for (const Check& check : table().checks) check(*this);
     checkCharacters();
 }
@@ -217,92 +218,116 @@ void ProblemFinder::checkRoot() {
     }
 }
 
+namespace {
+
+// What is wrong with the text of one attribute of `field`, which the library read as
+// `value` (component `component` of it); empty when the text says what the library read.
+std::string textProblem(const Field& field, const char* raw, const Value& value, std::size_t component) {
+    const KeyDefinition& definition = field.definition;
+    switch (definition.type) {
+        case SettingsKeys::VALUE_TYPE_BOOL: {
+            bool meansFalse = false;
+            for (const char* word : FALSE_WORDS) meansFalse = meansFalse || equalIgnoringCase(raw, word);
+            return value.flag || meansFalse ? "" : quoted(raw) + " is not a yes or no word; the library reads it as false";
+        }
+        case SettingsKeys::VALUE_TYPE_INT:
+            return isCleanInt(raw, value.integer)
+                       ? "" : quoted(raw) + " is not a whole number; the library reads it as " + std::to_string(value.integer);
+        case SettingsKeys::VALUE_TYPE_FLOAT:
+        case SettingsKeys::VALUE_TYPE_VECTOR:
+        case SettingsKeys::VALUE_TYPE_MATRIX:
+            return isCleanFloat(raw) ? "" : quoted(raw) + " is not a number; the library reads it as " +
+                                               shortestFloat(value.floats[component]);
+        case SettingsKeys::VALUE_TYPE_TEXT:
+            return value.text == raw ? "" : "the text has " + std::to_string(std::strlen(raw)) +
+                                                " bytes, more than its field holds; the library keeps the first " +
+                                                std::to_string(value.text.size());
+        case SettingsKeys::VALUE_TYPE_CHOICE: break;
+    }
+    bool names = definition.fileTexts.empty();
+    for (const std::string& text : definition.fileTexts)
+        names = names || (definition.fileTextsIgnoreCase ? equalIgnoringCase(raw, text) : text == raw);
+    return names ? "" : quoted(raw) + " is not one of " + listOf(definition.fileTexts) +
+                            (definition.fileTextsIgnoreCase ? "" : " (letter case counts)") + "; the library reads it as " +
+                            formatValue(value);
+}
+
+// What is wrong with a number of `field` that the file holds cleanly: outside the allowed
+// range (an error) or the plausible one (a warning); empty when neither.
+std::string rangeProblem(const Field& field, const Value& value, Severity& severity) {
+    const KeyDefinition& definition = field.definition;
+    std::vector<double> numbers;
+    if (definition.type == SettingsKeys::VALUE_TYPE_INT) numbers.push_back(value.integer);
+    for (unsigned int i = 0; definition.type != SettingsKeys::VALUE_TYPE_INT && i < value.count; ++i)
+        numbers.push_back(value.floats[i]);
+    const std::string unit = definition.unit.empty() ? "" : " " + definition.unit;
+    for (const double number : numbers) {
+        const std::string text = definition.type == SettingsKeys::VALUE_TYPE_INT ? std::to_string(value.integer)
+                                                                                 : shortestFloat(static_cast<float>(number));
+        severity = ERROR;
+        if (definition.hasRange && !(number >= definition.minimum && number <= definition.maximum))
+            return text + " is outside " + definition.allowed + "; the library keeps it, but refuses to set it";
+        severity = WARNING;
+        if (definition.hasPlausibleRange && !(number >= definition.plausibleMinimum && number <= definition.plausibleMaximum))
+            return text + unit + " is outside the plausible range " +
+                   shortestFloat(static_cast<float>(definition.plausibleMinimum)) + " to " +
+                   shortestFloat(static_cast<float>(definition.plausibleMaximum)) + unit;
+    }
+    return "";
+}
+
+bool isNumeric(SettingsKeys::ValueType type) {
+    return type != SettingsKeys::VALUE_TYPE_BOOL && type != SettingsKeys::VALUE_TYPE_TEXT &&
+           type != SettingsKeys::VALUE_TYPE_CHOICE;
+}
+
+}  // namespace
+
 void ProblemFinder::checkValues() {
     ElementFinder elements(parts_.document());
-    forEachKey(parts_, nullptr, [&](const Field& field, const Indices& indices) {
-        const std::string key = concreteKey(field.pattern, indices);
-        const KeyDefinition& definition = field.definition;
-        Value value;
-        if (!field.access->get(parts_, accessIndices(field, indices), value)) return;
-        bool present = false;
-        const std::size_t reported = problems_.size();
-        const TiXmlAttribute* first = nullptr;
-        for (std::size_t i = 0; i < field.attributeNames.size(); ++i) {
-            const std::string& name = field.attributeNames[i];
-            const TiXmlElement* element = elements.find(field.path, indices, name.c_str());
-            const TiXmlAttribute* attribute = attributeNode(element, name);
-            if (!attribute) continue;
-            present = true;
-            if (!first) first = attribute;
-            const char* raw = attribute->Value();
-            const std::string which = field.attributeNames.size() > 1 ? name + ": " : "";
-            switch (definition.type) {
-                case SettingsKeys::VALUE_TYPE_BOOL: {
-                    bool meansFalse = false;
-                    for (const char* word : FALSE_WORDS) meansFalse = meansFalse || equalIgnoringCase(raw, word);
-                    if (!value.flag && !meansFalse)
-                        reportAt(attribute, key, ERROR, quoted(raw) + " is not a yes or no word; the library reads it as false");
-                    break;
-                }
-                case SettingsKeys::VALUE_TYPE_INT:
-                    if (!isCleanInt(raw, value.integer))
-                        reportAt(attribute, key, ERROR,
-                                 quoted(raw) + " is not a whole number; the library reads it as " + std::to_string(value.integer));
-                    break;
-                case SettingsKeys::VALUE_TYPE_FLOAT:
-                case SettingsKeys::VALUE_TYPE_VECTOR:
-                case SettingsKeys::VALUE_TYPE_MATRIX:
-                    if (!isCleanFloat(raw))
-                        reportAt(attribute, key, ERROR,
-                                 which + quoted(raw) + " is not a number; the library reads it as " +
-                                     shortestFloat(value.floats[i]));
-                    break;
-                case SettingsKeys::VALUE_TYPE_TEXT:
-                    if (value.text != raw)
-                        reportAt(attribute, key, ERROR,
-                                 "the text has " + std::to_string(std::strlen(raw)) +
-                                     " bytes, more than its field holds; the library keeps the first " +
-                                     std::to_string(value.text.size()));
-                    break;
-                case SettingsKeys::VALUE_TYPE_CHOICE: {
-                    if (definition.fileTexts.empty()) break;
-                    bool names = false;
-                    for (const std::string& text : definition.fileTexts)
-                        names = names || (definition.fileTextsIgnoreCase ? equalIgnoringCase(raw, text) : text == raw);
-                    if (!names)
-                        reportAt(attribute, key, ERROR,
-                                 quoted(raw) + " is not one of " + listOf(definition.fileTexts) +
-                                     (definition.fileTextsIgnoreCase ? "" : " (letter case counts)") +
-                                     "; the library reads it as " + formatValue(value));
-                    break;
-                }
-            }
+    forEachKey(parts_, nullptr, [&](const Field& field, const Indices& indices) { checkValue(elements, field, indices); });
+}
+
+// The texts of one value's attributes, then its ranges (unless a text was reported: the
+// ranges would only repeat it); and a value the file lacks that reads as another than
+// its default.
+void ProblemFinder::checkValue(ElementFinder& elements, const Field& field, const Indices& indices) {
+    const std::string key = concreteKey(field.pattern, indices);
+    Value value;
+    if (!field.access->get(parts_, accessIndices(field, indices), value)) return;
+    const TiXmlAttribute* first = nullptr;
+    std::string lacking;  // the attributes the file lacks where it has their element: "<User> lacks x"
+    bool reported = false;
+    for (std::size_t i = 0; i < field.attributeNames.size(); ++i) {
+        const std::string& name = field.attributeNames[i];
+        const TiXmlElement* element = elements.find(field.path, indices, name.c_str());
+        const TiXmlAttribute* attribute = attributeNode(element, name);
+        if (!attribute) {
+            if (element) lacking += (lacking.empty() ? "<" + element->ValueStr() + "> has no " : ", ") + name;
+            continue;
         }
-        // The ranges of a value whose text is not clean would only repeat what was said.
-        if (!present || problems_.size() != reported || definition.type == SettingsKeys::VALUE_TYPE_BOOL ||
-            definition.type == SettingsKeys::VALUE_TYPE_TEXT || definition.type == SettingsKeys::VALUE_TYPE_CHOICE)
-            return;
-        std::vector<double> numbers;
-        if (definition.type == SettingsKeys::VALUE_TYPE_INT) numbers.push_back(value.integer);
-        for (unsigned int i = 0; definition.type != SettingsKeys::VALUE_TYPE_INT && i < value.count; ++i)
-            numbers.push_back(value.floats[i]);
-        const std::string unit = definition.unit.empty() ? "" : " " + definition.unit;
-        for (const double number : numbers) {
-            const std::string text = definition.type == SettingsKeys::VALUE_TYPE_INT
-                                         ? std::to_string(value.integer) : shortestFloat(static_cast<float>(number));
-            if (definition.hasRange && !(number >= definition.minimum && number <= definition.maximum)) {
-                reportAt(first, key, ERROR, text + " is outside " + definition.allowed +
-                                                "; the library keeps it, but refuses to set it");
-                return;
-            }
-            if (definition.hasPlausibleRange && !(number >= definition.plausibleMinimum && number <= definition.plausibleMaximum)) {
-                reportAt(first, key, WARNING,
-                         text + unit + " is outside the plausible range " + shortestFloat(static_cast<float>(definition.plausibleMinimum)) +
-                             " to " + shortestFloat(static_cast<float>(definition.plausibleMaximum)) + unit);
-                return;
-            }
-        }
-    });
+        if (!first) first = attribute;
+        const std::string problem = textProblem(field, attribute->Value(), value, i);
+        const std::string which = field.attributeNames.size() > 1 && isNumeric(field.definition.type) ? name + ": " : "";
+        if (!problem.empty()) reportAt(attribute, key, ERROR, which + problem);
+        reported = reported || !problem.empty();
+    }
+    if (!lacking.empty()) checkMissing(field, key, value, lacking);
+    if (!first || reported || !isNumeric(field.definition.type)) return;
+    Severity severity = WARNING;
+    const std::string problem = rangeProblem(field, value, severity);
+    if (!problem.empty()) reportAt(first, key, severity, problem);
+}
+
+// A value whose attribute the file lacks, where the library reads another value than a
+// new section's (or record's) default: the next save of its section writes that value.
+void ProblemFinder::checkMissing(const Field& field, const std::string& key, const Value& value,
+                                 const std::string& lacking) {
+    if (formatValue(value) == field.defaultText) return;
+    const std::string section = field.part == ROOT_PART ? "the settings" : "the " + std::string(sectionName(field.part)) + " section";
+    report(key, WARNING,
+           lacking + ": the library reads " + formatValue(value) + ", not the default " +
+               field.defaultText + ", and the next save of " + section + " writes " + formatValue(value));
 }
 
 void ProblemFinder::checkRepeatedKeys() {
@@ -330,94 +355,184 @@ void ProblemFinder::checkRepeatedKeys() {
     });
 }
 
+namespace {
+
+std::string shownKey(const Field& keyField, const Value& value) {
+    return keyField.definition.type == SettingsKeys::VALUE_TYPE_TEXT ? quoted(value.text) : formatValue(value);
+}
+
+// "the ids are 1, 2", at most eight of them; "there are no displays" for none.
+std::string keysInWords(const List& list, const Field& keyField, const std::vector<std::string>& shown) {
+    if (shown.empty()) return "there are no " + list.definition.noun + "s";
+    std::string text;
+    for (std::size_t i = 0; i < shown.size() && i < 8; ++i) text += (i ? ", " : "") + shown[i];
+    const std::string& field = keyField.definition.key;
+    return (shown.size() == 1 ? "the " + field + " is " : "the " + field + "s are ") + text +
+           (shown.size() > 8 ? ", ..." : "");
+}
+
+}  // namespace
+
+// The record of the list of `keyField` below `parent` whose `keyField` is `key`, or false;
+// the values of that field, as people read them, go to `shown`.
+bool ProblemFinder::findRecord(const Field& keyField, const Indices& parent, const Value& key, Indices& record,
+                               std::vector<std::string>* shown) {
+    const List& list = *table().lists[keyField.list];
+    const unsigned int count = list.access.count(parts_, parent);
+    for (unsigned int r = 0; r < count; ++r) {
+        Indices at = parent;
+        at.push_back(r);
+        Value value;
+        if (!keyField.access->get(parts_, at, value)) continue;
+        if (value == key) {
+            record = at;
+            return true;
+        }
+        if (shown) shown->push_back(shownKey(keyField, value));
+    }
+    return false;
+}
+
+void ProblemFinder::checkReferences() {
+    forEachKey(parts_, nullptr, [&](const Field& field, const Indices& indices) {
+        if (!field.definition.refersTo.empty()) checkReference(field, indices);
+    });
+}
+
+// A value that names a record by its key (the primary id, a default target's device and
+// target) where no record has that key: hosts that look it up find nothing. An empty
+// name names nothing; nor does a default value while there are no records to name.
+void ProblemFinder::checkReference(const Field& field, const Indices& indices) {
+    Value value;
+    if (!field.access->get(parts_, accessIndices(field, indices), value) ||
+        (value.type == SettingsKeys::VALUE_TYPE_TEXT && value.text.empty()))
+        return;
+    const Field& keyField = *table().fields[table().nodes.at(field.definition.refersTo).index];
+    const List& list = *table().lists[keyField.list];
+    Indices parent, record;
+    std::string owner;
+    if (!field.definition.refersWithin.empty()) {
+        const std::string pattern = field.pattern.substr(0, field.pattern.rfind('.') + 1) + field.definition.refersWithin;
+        const Field& other = *table().fields[table().nodes.at(pattern).index];
+        const Field& outerKey = *table().fields[table().nodes.at(other.definition.refersTo).index];
+        const List& outer = *table().lists[outerKey.list];
+        Value name;
+        if (!other.access->get(parts_, accessIndices(other, indices), name) || !findRecord(outerKey, {}, name, parent))
+            return;  // that name is said for its own key
+        owner = "the " + outer.definition.noun + " " + shownKey(other, name);
+    }
+    std::vector<std::string> shown;
+    if (findRecord(keyField, parent, value, record, &shown)) return;
+    if (shown.empty() && owner.empty() && formatValue(value) == field.defaultText) return;
+    const std::string what = "the " + keyField.definition.key + " " + shownKey(keyField, value);
+    report(concreteKey(field.pattern, indices), WARNING,
+           (owner.empty() ? "no " + list.definition.noun + " has " + what
+                          : owner + " has no " + list.definition.noun + " with " + what) +
+               " (" + keysInWords(list, keyField, shown) + "): hosts that look it up find none");
+}
+
+namespace {
+
+// Walks the elements the sections know, with the indices of the records met, and reports
+// the elements and attributes no section reads, and the elements a section ignores or
+// overrides. `droppedBy` names the section whose save drops what no section reads here
+// (inside an element it rebuilds), or is empty.
+struct ElementWalker {
+    ProblemFinder& finder;
+    std::map<const TiXmlNode*, std::map<std::string, const TiXmlElement*>> lastOfSlot;
+
+    static std::string fate(const std::string& droppedBy) {
+        return droppedBy.empty() ? "; it is kept as it is, but nothing reads it"
+                                 : "; the next save of the " + droppedBy + " section drops it";
+    }
+
+    void element(const TiXmlElement* element, const SchemaNode& node, Indices& indices, const std::string& droppedBy) {
+        attributes(element, node, concreteKey(node.keyPattern, indices), droppedBy);
+        const std::string inside = !droppedBy.empty() ? droppedBy : node.rebuilt ? node.section : "";
+        std::map<std::string, unsigned int> seen;
+        for (const TiXmlElement* child = element->FirstChildElement(); child; child = child->NextSiblingElement()) {
+            const auto known = node.children.find(child->ValueStr());
+            if (known == node.children.end()) {
+                finder.reportAt(child, concreteKey(node.keyPattern, indices), inside.empty() ? WARNING : ERROR,
+                                "unknown element <" + child->ValueStr() + "> in <" + element->ValueStr() + ">" +
+                                    meant(child->ValueStr(), node.childOrder, "<", ">") + fate(inside));
+                continue;
+            }
+            this->child(element, child, known->second, seen[child->ValueStr()]++, indices, inside);
+        }
+    }
+
+    void attributes(const TiXmlElement* element, const SchemaNode& node, const std::string& key,
+                    const std::string& droppedBy) {
+        for (const TiXmlAttribute* a = element->FirstAttribute(); a; a = a->Next()) {
+            if (node.attributes.count(a->NameTStr())) continue;
+            finder.reportAt(a, key, droppedBy.empty() ? WARNING : ERROR,
+                            "unknown attribute " + a->NameTStr() + " of <" + element->ValueStr() + ">" +
+                                meant(a->NameTStr(), namesOf(node.attributes), "", "") + fate(droppedBy));
+        }
+    }
+
+    // A known child, the `nth` of its name in its parent.
+    void child(const TiXmlElement* parent, const TiXmlElement* child, const SchemaNode& node, unsigned int nth,
+               Indices& indices, const std::string& droppedBy) {
+        switch (node.pick) {
+            case PathStep::Pick::FIRST:
+                if (nth == 0) element(child, node, indices, droppedBy);
+                else
+                    finder.reportAt(child, concreteKey(node.keyPattern, indices), WARNING,
+                                    "a second <" + child->ValueStr() + "> in <" + parent->ValueStr() +
+                                        ">; the library reads only the first");
+                break;
+            case PathStep::Pick::NTH:
+                indices.push_back(nth);
+                element(child, node, indices, droppedBy);
+                indices.pop_back();
+                break;
+            case PathStep::Pick::SLOT:
+            case PathStep::Pick::OVERRIDE: slotted(child, node, indices, droppedBy); break;
+        }
+    }
+
+    // An element its parent picks by an attribute: ignored when the attribute names no
+    // slot; a later one of a slot replaces or overrides an earlier one.
+    void slotted(const TiXmlElement* child, const SchemaNode& node, Indices& indices, const std::string& droppedBy) {
+        const char* text = child->Attribute(node.selector.c_str());
+        const auto slot = std::find(node.choices.begin(), node.choices.end(), text ? text : "");
+        if (!text || slot == node.choices.end()) return ignored(child, node, text, indices);
+        const bool bySlot = node.pick == PathStep::Pick::SLOT;
+        if (bySlot) indices.push_back(static_cast<unsigned int>(slot - node.choices.begin()));
+        const TiXmlElement*& earlier = lastOfSlot[child->Parent()][*slot];
+        if (earlier)
+            finder.reportAt(child, concreteKey(node.keyPattern, indices), ERROR,
+                            "a second <" + child->ValueStr() + "> with " + node.selector + " " + *slot +
+                                (bySlot ? "; it replaces the earlier one whole" : "; its attributes override the earlier one's"));
+        earlier = child;
+        element(child, node, indices, droppedBy);
+        if (bySlot) indices.pop_back();
+    }
+
+    // An element whose picking attribute names no slot: reported unless it is as a save
+    // writes a slot that was never filled (every attribute empty).
+    void ignored(const TiXmlElement* child, const SchemaNode& node, const char* text, const Indices& indices) {
+        bool empty = !child->FirstChild();
+        for (const TiXmlAttribute* a = child->FirstAttribute(); a; a = a->Next()) empty = empty && !*a->Value();
+        if (empty) return;
+        const std::string& pattern = node.keyPattern;
+        const bool record = pattern.size() > 3 && pattern.compare(pattern.size() - 3, 3, "[N]") == 0;
+        finder.reportAt(child, concreteKey(record ? pattern.substr(0, pattern.size() - 3) : pattern, indices), ERROR,
+                        "a <" + child->ValueStr() + "> with " +
+                            (text ? node.selector + " " + quoted(text) : "no " + node.selector) +
+                            " is ignored (the library knows " + listOf(node.choices) + ", letter case counts)");
+    }
+};
+
+}  // namespace
+
 void ProblemFinder::checkElements() {
-    // Walks the elements the sections know, with the indices of the records met.
-    // `droppedBy` names the section whose save drops what no section reads here (inside
-    // an element it rebuilds), or is empty.
-    struct Walker {
-        ProblemFinder& finder;
-        std::map<const TiXmlNode*, std::map<std::string, const TiXmlElement*>> lastOfSlot;
-
-        std::string fate(const std::string& droppedBy) const {
-            return droppedBy.empty() ? "; it is kept as it is, but nothing reads it"
-                                     : "; the next save of the " + droppedBy + " section drops it";
-        }
-
-        void element(const TiXmlElement* element, const SchemaNode& node, Indices& indices,
-                     const std::string& droppedBy) {
-            const std::string key = concreteKey(node.keyPattern, indices);
-            const Severity severity = droppedBy.empty() ? WARNING : ERROR;
-            for (const TiXmlAttribute* a = element->FirstAttribute(); a; a = a->Next()) {
-                if (node.attributes.count(a->NameTStr())) continue;
-                finder.reportAt(a, key, severity,
-                                "unknown attribute " + a->NameTStr() + " of <" + element->ValueStr() + ">" +
-                                    meant(a->NameTStr(), namesOf(node.attributes), "", "") + fate(droppedBy));
-            }
-            const std::string inside = !droppedBy.empty() ? droppedBy : node.rebuilt ? node.section : "";
-            std::map<std::string, unsigned int> seen;
-            for (const TiXmlElement* child = element->FirstChildElement(); child; child = child->NextSiblingElement()) {
-                const auto known = node.children.find(child->ValueStr());
-                if (known == node.children.end()) {
-                    finder.reportAt(child, key, inside.empty() ? WARNING : ERROR,
-                                    "unknown element <" + child->ValueStr() + "> in <" + element->ValueStr() + ">" +
-                                        meant(child->ValueStr(), node.childOrder, "<", ">") + fate(inside));
-                    continue;
-                }
-                const SchemaNode& childNode = known->second;
-                const unsigned int nth = seen[child->ValueStr()]++;
-                switch (childNode.pick) {
-                    case PathStep::Pick::FIRST:
-                        if (nth == 0) this->element(child, childNode, indices, inside);
-                        else
-                            finder.reportAt(child, concreteKey(childNode.keyPattern, indices), WARNING,
-                                            "a second <" + child->ValueStr() + "> in <" + element->ValueStr() +
-                                                ">; the library reads only the first");
-                        break;
-                    case PathStep::Pick::NTH:
-                        indices.push_back(nth);
-                        this->element(child, childNode, indices, inside);
-                        indices.pop_back();
-                        break;
-                    case PathStep::Pick::SLOT:
-                    case PathStep::Pick::OVERRIDE: slotted(child, childNode, indices, inside); break;
-                }
-            }
-        }
-
-        // An element its parent picks by an attribute: ignored when the attribute names no
-        // slot; a later one of a slot replaces or overrides an earlier one.
-        void slotted(const TiXmlElement* child, const SchemaNode& node, Indices& indices, const std::string& droppedBy) {
-            const char* text = child->Attribute(node.selector.c_str());
-            const auto slot = std::find(node.choices.begin(), node.choices.end(), text ? text : "");
-            if (!text || slot == node.choices.end()) {
-                bool empty = !child->FirstChild();  // how a save writes a slot that was never filled
-                for (const TiXmlAttribute* a = child->FirstAttribute(); a; a = a->Next()) empty = empty && !*a->Value();
-                const std::string list = node.keyPattern.size() > 3 && node.keyPattern.compare(node.keyPattern.size() - 3, 3, "[N]") == 0
-                                             ? node.keyPattern.substr(0, node.keyPattern.size() - 3) : node.keyPattern;
-                if (!empty)
-                    finder.reportAt(child, concreteKey(list, indices), ERROR,
-                                    "a <" + child->ValueStr() + "> with " +
-                                        (text ? node.selector + " " + quoted(text) : "no " + node.selector) +
-                                        " is ignored (the library knows " + listOf(node.choices) + ", letter case counts)");
-                return;
-            }
-            const bool bySlot = node.pick == PathStep::Pick::SLOT;
-            if (bySlot) indices.push_back(static_cast<unsigned int>(slot - node.choices.begin()));
-            const TiXmlElement*& earlier = lastOfSlot[child->Parent()][*slot];
-            if (earlier)
-                finder.reportAt(child, concreteKey(node.keyPattern, indices), ERROR,
-                                "a second <" + child->ValueStr() + "> with " + node.selector + " " + *slot +
-                                    (bySlot ? "; it replaces the earlier one whole"
-                                            : "; its attributes override the earlier one's"));
-            earlier = child;
-            element(child, node, indices, droppedBy);
-            if (bySlot) indices.pop_back();
-        }
-    };
     const TiXmlElement* root = parts_.document()->FirstChildElement();
     const auto settings = schema().children.find("Settings");
     if (!root || settings == schema().children.end() || root->ValueStr() != "Settings") return;
-    Walker walker{*this, {}};
+    ElementWalker walker{*this, {}};
     Indices indices;
     walker.element(root, settings->second, indices, "");
 }

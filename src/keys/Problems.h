@@ -1,7 +1,9 @@
 // The problems of a loaded document, found by walking the table: every value's text in
 // the file against what the section read from it, the allowed and plausible ranges,
 // repeated record keys, the elements and attributes no section knows, elements the
-// sections ignore or override, characters XML 1.0 forbids, and the root element. Rules
+// sections ignore or override, values that name a record no record is (the primary id,
+// the default targets' devices and targets), values the file lacks that read otherwise
+// than their default, characters XML 1.0 forbids, and the root element. Rules
 // that only one section has are added by its keys file (Builder::addCheck).
 #ifndef TERVOX_KEYS_PROBLEMS_H
 #define TERVOX_KEYS_PROBLEMS_H
@@ -19,6 +21,10 @@ class TiXmlElement;
 namespace tervox {
 namespace internal {
 namespace keys {
+
+class ElementFinder;
+struct Field;
+struct Value;
 
 class ProblemFinder {
 public:
@@ -44,7 +50,13 @@ public:
 private:
     void checkRoot();
     void checkValues();
+    void checkValue(ElementFinder& elements, const Field& field, const Indices& indices);
+    void checkMissing(const Field& field, const std::string& key, const Value& value, const std::string& lacking);
     void checkRepeatedKeys();
+    void checkReferences();
+    void checkReference(const Field& field, const Indices& indices);
+    bool findRecord(const Field& keyField, const Indices& parent, const Value& key, Indices& record,
+                    std::vector<std::string>* shown = nullptr);
     void checkElements();
     void checkCharacters();
 

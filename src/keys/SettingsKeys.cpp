@@ -177,6 +177,25 @@ bool SettingsKeys::isUtf8(const char* text, std::size_t size) {
     return true;
 }
 
+bool SettingsKeys::unquote(const char* quoted, std::string& text) {
+    if (!quoted || *quoted != '"') return false;
+    const std::string form = quoted;
+    std::string read, why;
+    if (keys::readQuoted(form, 0, read, why) != form.size()) return false;
+    text = read;
+    return true;
+}
+
+std::string SettingsKeys::getPattern(const char* key) { return keys::patternOf(key ? key : ""); }
+
+bool SettingsKeys::getIndexedKey(const char* key, std::string& indexed) {
+    Resolved resolved;
+    std::string why;
+    if (!keys::resolveKey(state->parts, key, false, resolved, why)) return state->fail(ERROR_UNKNOWN_KEY, why);
+    indexed = keys::concreteKey(resolved.pattern, resolved.indices);
+    return state->succeed();
+}
+
 std::string SettingsKeys::suggestKey(const char* key) { return keys::suggestKey(key ? key : ""); }
 
 std::string SettingsKeys::suggestName(const char* name, const std::vector<std::string>& names) {

@@ -179,6 +179,8 @@ void addDefaultName(Builder& keys) {
                                : "The name of the default " + text + " target (saved only with its device_name)")
                     .in("Settings/Hardware/Tracker/Default/Target[type~" + text + "]", DEVICE ? "device_name" : "name");
     definition.fixedIndex = static_cast<int>(slot);
+    if (DEVICE) definition.refers("tracker.device[N].name");
+    else definition.refers("tracker.device[N].target[N].name", "device_name");
     keys.add<DefaultTarget>(
         definition,
         [](const DefaultTarget& d, Value& v) {

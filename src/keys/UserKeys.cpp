@@ -81,12 +81,12 @@ void addUserKeys(Builder& keys) {
                    [](const User& s, Value& v) { v = Value::ofBool(s.hasSeenTlc()); },
                    [](User& s, const Value& v, std::string&) { s.setSeenTlc(v.flag); return true; });
     keys.add<User>(boolKey("user.stylus_led_enabled",
-                           "Whether the stylus LED is on (a User element without it reads as false)")
+                           "Whether the stylus LED is on")
                        .in(USER, "stylus_led_enabled"),
                    [](const User& s, Value& v) { v = Value::ofBool(s.isStylusLedEnabled()); },
                    [](User& s, const Value& v, std::string&) { s.setStylusLedEnabled(v.flag); return true; });
     keys.add<User>(boolKey("user.stylus_motor_enabled",
-                           "Whether the stylus motor is on (a User element without it reads as false)")
+                           "Whether the stylus motor is on")
                        .in(USER, "stylus_motor_enabled"),
                    [](const User& s, Value& v) { v = Value::ofBool(s.isStylusMotorEnabled()); },
                    [](User& s, const Value& v, std::string&) { s.setStylusMotorEnabled(v.flag); return true; });

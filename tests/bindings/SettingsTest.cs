@@ -44,6 +44,8 @@ public static class SettingsTest
             Check(s.GetInt("calibration.stylus.exposure") == 8, "int");
             Check(s.GetBool("user.saw_tlc"), "bool");
             Check(s.GetFloats("display.display[1].offset").SequenceEqual(new[] { 0.6f, 0f, -0.1f }), "vector");
+            Check(s.Get("tracker.device[name=\"Display tracker\"].target[type=PRIMARY].name") == "Stylus", "record by its key");
+            Check(s.GetFloats("display.display[id=2].offset").SequenceEqual(new[] { 0.6f, 0f, -0.1f }), "vector of a record by its key");
             Check(s.GetFloats("tracker.device[0].rotation").Length == 9, "matrix");
             Check(s.Keys.Length > 50 && s.Keys[0] == "version", "keys");
             Check(s.KeysBelow("user").Length == 11, "keys below");

@@ -139,6 +139,10 @@ static void test_values(void) {
     CHECK(text_is(s, "user.hand", "right"));
     CHECK(text_is(s, "version", "1.0"));
     CHECK(text_is(s, "display.display[1].offset", "(0.6, 0, -0.1)"));
+    /* A record by its record key, as the tool's diff and watch name it. */
+    CHECK(text_is(s, "display.display[id=2].offset", "(0.6, 0, -0.1)"));
+    CHECK(text_is(s, "tracker.device[name=\"Display tracker\"].target[type=PRIMARY].name", "Stylus"));
+    CHECK(tvx_settings_get(s, "display.display[id=5].offset", path, sizeof path) == TVX_ERROR_UNKNOWN_KEY);
     CHECK(text_is(s, "tracker.device[0].rotation", "(1, 0, 0; 0, 0.866025, -0.5; 0, 0.5, 0.866025)"));
 
     CHECK_RESULT(s, tvx_settings_get_double(s, "user.ipd", &real), TVX_OK);

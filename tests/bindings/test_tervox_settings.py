@@ -35,6 +35,10 @@ def test_typed_values(sample):
         assert s["display.display[1].offset"] == (0.6, 0.0, -0.1)
         assert s["tracker.device[0].rotation"] == ((1, 0, 0), (0, 0.866025, -0.5), (0, 0.5, 0.866025))
         assert s.get_text("display.display[1].offset") == "(0.6, 0, -0.1)"
+        # A record by its record key, as the tool's diff and watch name it.
+        assert s['tracker.device[name="Display tracker"].target[type=PRIMARY].name'] == "Stylus"
+        assert s["display.display[id=2].offset"] == (0.6, 0.0, -0.1)
+        assert "display.display[id=5].offset" not in s
         assert s.path == str(sample)
         everything = s.to_dict()
         assert list(everything)[:3] == ["version", "log_dir", "calibration_file"]
