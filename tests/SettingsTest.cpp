@@ -95,6 +95,8 @@ TEST_F(SettingsTest, FileAtTheFirstLocationIsNotWrittenAgain) {
     ASSERT_EQ(::stat(explicitFile.c_str(), &after), 0);
     EXPECT_EQ(before.st_ino, after.st_ino);
     EXPECT_EQ(listFolder(userDir), std::vector<std::string>{}) << "nothing made at the user location";
+    const Settings::FileActions actions = settings.getFileActions();
+    EXPECT_EQ(actions.copiedFrom + actions.copiedTo + actions.keptAside + actions.keptAsideAs, "");
 }
 
 TEST_F(SettingsTest, FileFoundFurtherOnIsCopiedToTheUserLocation) {
@@ -104,6 +106,10 @@ TEST_F(SettingsTest, FileFoundFurtherOnIsCopiedToTheUserLocation) {
     EXPECT_EQ(settings.getSource(), Settings::SOURCE_USER_PROFILE);
     EXPECT_STREQ(settings.getVersion(), "from-all");
     EXPECT_EQ(readFile(userFile()), readFile(allUsersFile()));
+    const Settings::FileActions actions = settings.getFileActions();
+    EXPECT_EQ(actions.copiedFrom, allUsersFile());
+    EXPECT_EQ(actions.copiedTo, userFile());
+    EXPECT_EQ(actions.keptAside + actions.keptAsideAs + actions.keptAsideReason, "");
 
     // Later saves go to the user file; the file that was read stays as it was.
     const std::string allUsersBefore = readFile(allUsersFile());
@@ -124,6 +130,12 @@ TEST_F(SettingsTest, UnreadableUserFileIsKeptAsideBeforeTheCopy) {
         if (name.rfind("Settings.xml.unreadable-", 0) == 0) aside = name;
     ASSERT_FALSE(aside.empty()) << "the broken file was not kept";
     EXPECT_EQ(readFile(userDir + "/Tervox/" + aside), "<Settings version=\"typo\" <oops");
+    const Settings::FileActions actions = settings.getFileActions();
+    EXPECT_EQ(actions.keptAside, userFile());
+    EXPECT_EQ(actions.keptAsideAs, userDir + "/Tervox/" + aside);
+    EXPECT_NE(actions.keptAsideReason.find("line 1"), std::string::npos) << actions.keptAsideReason;
+    EXPECT_EQ(actions.copiedFrom, allUsersFile());
+    EXPECT_EQ(actions.copiedTo, userFile());
 }
 
 TEST_F(SettingsTest, CopyToAnUnusableUserLocationFailsTheLoad) {
@@ -314,6 +326,8 @@ TEST_F(SettingsTest, ASaveAfterAFailedWalkKeepsAnUnreadableFallbackFileAside) {
     EXPECT_EQ(names[0], "Settings.xml");
     EXPECT_EQ(names[1].rfind("Settings.xml.unreadable-", 0), 0u) << names[1];
     EXPECT_EQ(readFile(allUsersDir + SEP + "Tervox" + SEP + names[1]), broken);
+    EXPECT_EQ(settings.getFileActions().keptAside, allUsersFile());
+    EXPECT_EQ(settings.getFileActions().keptAsideAs, allUsersDir + SEP + "Tervox" + SEP + names[1]);
     EXPECT_TRUE(Settings::isLoadableFile(allUsersFile().c_str()));
 }
 

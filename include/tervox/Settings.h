@@ -77,6 +77,23 @@ public:
     // merged file; see the README, "Several programs, one file".
     bool save() override;
 
+    // What the library did to other files than the one it read or wrote, for a program
+    // that tells its user (the library itself says nothing): the copy that load() made of
+    // the file it found at a later location (an all-users file copied to the user
+    // location, which from then on hides later changes of the all-users file), and a
+    // file that did not load and was moved out of the way, to
+    // "<path>.unreadable-<UTC time>", before that copy or a save took its place. As of the
+    // last load() and the saves since (a reload() or a failed load() starts afresh); the
+    // texts are empty where nothing of the kind happened.
+    struct FileActions {
+        std::string copiedFrom;       // the file load() found at a later location, copied
+        std::string copiedTo;         //   to this path: the user location
+        std::string keptAside;        // the path of a file that did not load, moved
+        std::string keptAsideAs;      //   to this name
+        std::string keptAsideReason;  // why it did not load
+    };
+    FileActions getFileActions() const;
+
     // Whether the file on disk is no longer the one this object last read or wrote (a
     // status check: nothing is read or parsed). False right after a load() or save() of
     // this object or of its sections; true when another program wrote, replaced or
@@ -147,7 +164,7 @@ private:
     bool loadRoot(bool walk);
     bool loadXml(bool walk);
     bool loadXmlDocument(const char* path);
-    bool copyToUserLocation(const std::string& userPath, SettingsError& verdict);
+    bool copyToUserLocation(const std::string& foundAt, const std::string& userPath, SettingsError& verdict);
     bool loadSettings(SettingsBase::Type type);
     void readRootValues();
     void adoptDocument(TiXmlDocument* next);

@@ -204,7 +204,7 @@ bool Settings::loadXml(bool walk) {
             verdict = SettingsError(SettingsError::CAUSE_MISSING, "", "no user location to copy the file to");
             break;
         }
-        loaded = copyToUserLocation(userPath, verdict);
+        loaded = copyToUserLocation(filePaths[index], userPath, verdict);
         break;
     }
     if (loaded) lastError.clear();
@@ -224,7 +224,8 @@ void Settings::reloadSections(bool read) {
 // Under the user file's write lock, so that two programs walking at once make one copy:
 // a user file that loads now (made meanwhile) is read instead; one that does not load is
 // kept aside (never overwritten); then the document is written there.
-bool Settings::copyToUserLocation(const std::string& userPath, SettingsError& verdict) {
+// What it did is noted in the document (getFileActions).
+bool Settings::copyToUserLocation(const std::string& foundAt, const std::string& userPath, SettingsError& verdict) {
     WriteLock lock;
     const platform::Status locked = lock.acquire(userPath, lockWait);
     if (!locked.ok()) {
@@ -240,12 +241,16 @@ bool Settings::copyToUserLocation(const std::string& userPath, SettingsError& ve
         }
         delete made;
     }
-    if (!keepAsideUnreadable(userPath, verdict)) return false;
+    SettingsDocument* shared = SettingsDocument::of(document);
+    SettingsDocument::FileActions& actions = shared->actions;
+    if (!keepAsideUnreadable(userPath, verdict, &actions.keptAsideAs, &actions.keptAsideReason)) return false;
+    if (!actions.keptAsideAs.empty()) actions.keptAside = userPath;
     document->SetValue(userPath);
     platform::SharedVersion written;
     if (!saveDocument(*document, userPath, &verdict, &written)) return false;
-    SettingsDocument::of(document)->setFile(written ? written->stamp() : platform::stampFile(userPath),
-                                            written);
+    shared->setFile(written ? written->stamp() : platform::stampFile(userPath), written);
+    actions.copiedFrom = foundAt;
+    actions.copiedTo = userPath;
     return true;
 }
 
@@ -294,6 +299,18 @@ bool Settings::save() {
     if (!saveDocumentPart(*document, part, lastError)) return false;
     dirty = false;
     return true;
+}
+
+Settings::FileActions Settings::getFileActions() const {
+    FileActions out;
+    if (const SettingsDocument* shared = SettingsDocument::of(document)) {
+        out.copiedFrom = shared->actions.copiedFrom;
+        out.copiedTo = shared->actions.copiedTo;
+        out.keptAside = shared->actions.keptAside;
+        out.keptAsideAs = shared->actions.keptAsideAs;
+        out.keptAsideReason = shared->actions.keptAsideReason;
+    }
+    return out;
 }
 
 bool Settings::hasFileChanged() const {

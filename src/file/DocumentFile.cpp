@@ -329,19 +329,25 @@ bool saveDocument(const TiXmlDocument& document, SettingsError* error) {
     return saveDocument(document, document.ValueStr(), error);
 }
 
-bool keepAsideUnreadable(const std::string& path, SettingsError& error) {
+bool keepAsideUnreadable(const std::string& path, SettingsError& error, std::string* aside, std::string* reason) {
     if (platform::fileKind(path) != platform::FileKind::REGULAR) return true;
     TiXmlDocument probe;
-    if (loadDocument(probe, path)) return true;
-    return keepAside(path, error);
+    SettingsError unreadable;
+    if (loadDocument(probe, path, &unreadable)) return true;
+    if (reason) *reason = unreadable.getText();
+    return keepAside(path, error, aside);
 }
 
-bool keepAside(const std::string& path, SettingsError& error) {
-    const std::string aside = path + ".unreadable-" + platform::timestamp();
-    platform::Status status = platform::renameNoReplace(path, aside);
+bool keepAside(const std::string& path, SettingsError& error, std::string* aside) {
+    const std::string name = path + ".unreadable-" + platform::timestamp();
+    std::string tried = name;
+    platform::Status status = platform::renameNoReplace(path, tried);
     for (int n = 1; n < 100 && status.code() == platform::StatusCode::EXISTS; ++n)
-        status = platform::renameNoReplace(path, aside + "-" + std::to_string(n));
-    if (status.ok()) return true;
+        status = platform::renameNoReplace(path, tried = name + "-" + std::to_string(n));
+    if (status.ok()) {
+        if (aside) *aside = tried;
+        return true;
+    }
     const SettingsError why = writeError(status, path);
     error = SettingsError(why.getCause(), path,
                           std::string("does not load and cannot be kept aside: ") + status.describe());

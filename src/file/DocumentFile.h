@@ -54,16 +54,18 @@ SettingsError writeError(const platform::Status& status, const std::string& path
 // "<path>.unreadable-<UTC yyyymmddThhmmss>" in the same folder (with a number after it
 // where that is taken), so that a file that does not load - a hand edit with one typo -
 // never vanishes under a save. False, with `error` saying why (the cause of the failed
-// rename), when it cannot be.
-bool keepAside(const std::string& path, SettingsError& error);
+// rename), when it cannot be. The new name goes to `aside` when it is not null.
+bool keepAside(const std::string& path, SettingsError& error, std::string* aside = nullptr);
 
 // Writes `document` to the file name it carries.
 bool saveDocument(const TiXmlDocument& document, SettingsError* error = nullptr);
 
 // When the regular file at `path` does not load, keeps it aside (keepAside). True when
 // nothing needed keeping or it was kept; false, with `error` saying why, when such a file
-// is there and cannot be kept.
-bool keepAsideUnreadable(const std::string& path, SettingsError& error);
+// is there and cannot be kept. When it was kept, its new name goes to `aside` and why it
+// does not load to `reason` (when they are not null).
+bool keepAsideUnreadable(const std::string& path, SettingsError& error, std::string* aside = nullptr,
+                         std::string* reason = nullptr);
 
 }  // namespace internal
 }  // namespace tervox

@@ -173,7 +173,11 @@ bool saveDocumentPart(TiXmlDocument& document, const DocumentPart& part, Setting
     TiXmlDocument theirs(path);
     SettingsError unreadable;
     if (!loadDocument(theirs, path, &unreadable)) {
-        if (!keepAside(path, error)) return false;
+        std::string aside;
+        if (!keepAside(path, error, &aside)) return false;
+        shared->actions.keptAside = path;
+        shared->actions.keptAsideAs = aside;
+        shared->actions.keptAsideReason = unreadable.getText();
         return writeAsItIs(document, shared, part, error);
     }
     if (part.normalise) part.normalise(theirs);

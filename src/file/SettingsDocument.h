@@ -82,6 +82,16 @@ public:
     // How long a save waits for the write lock, in milliseconds.
     int lockWait = DEFAULT_LOCK_WAIT;
 
+    // What the load that made this document and the saves since did to other files: the
+    // file found at a later location and copied to the user location, and a file that did
+    // not load and was moved out of the way (see Settings::getFileActions). Empty texts
+    // where nothing of the kind happened.
+    struct FileActions {
+        std::string copiedFrom, copiedTo;
+        std::string keptAside, keptAsideAs, keptAsideReason;
+    };
+    FileActions actions;
+
     // The lock file of the document's file, kept open between its saves (not copied).
     WriteLock::Kept lock;
 
