@@ -20,7 +20,17 @@ TEST_F(Describe, NamesTypeUnitDefaultRangesAndWhereTheFileHoldsIt) {
               "    allowed:     any number\n"
               "    plausible:   0.04 to 0.08 m\n"
               "    in the file: Settings/User, attribute ipd\n"
+              "    if absent:   reads as the default, 0.06\n"
               "    saved by:    the user section\n");
+    // What a file without the attribute reads as, where that is not the default; and the
+    // records a value names.
+    const ToolResult led = runTool({"describe", "user.stylus_led_enabled"});
+    EXPECT_NE(led.out.find("    if absent:   reads as false where Settings/User lacks it (the default is true)\n"),
+              std::string::npos) << led.out;
+    const ToolResult primary = runTool({"describe", "display.primary_id"});
+    EXPECT_NE(primary.out.find("    refers to:   the record whose display.display[N].id it is\n"), std::string::npos)
+        << primary.out;
+    EXPECT_EQ(nlohmann::json::parse(runTool({"describe", "--json", "user.stylus_motor_enabled"}).out)["missing"], "false");
     const std::string file = place("full.xml", root + "/full.xml");
     const ToolResult concrete = onFile(file, {"describe", "--json", "tracker.device[0].rotation"});
     ASSERT_EQ(concrete.code, 0) << concrete.err;
@@ -53,7 +63,7 @@ TEST_F(Describe, NamesTypeUnitDefaultRangesAndWhereTheFileHoldsIt) {
     EXPECT_EQ(absent.out.rfind("display.display[5].offset\n    The display's offset", 0), 0u) << absent.out;
     EXPECT_EQ(onFile(file, {"describe", "tracker.device[7].target"}).code, 0);
     const ToolResult record = onFile(file, {"describe", "display.display[5]"});
-    EXPECT_EQ(record.code, 1);
+    EXPECT_EQ(record.code, 3);
     EXPECT_NE(record.err.find("no display.display[5]"), std::string::npos) << record.err;
     EXPECT_EQ(onFile(file, {"describe", "display.display[5].ofset"}).code, 2);
 }

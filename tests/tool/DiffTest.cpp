@@ -118,14 +118,15 @@ TEST_F(Diff, JsonForScripts) {
     EXPECT_EQ(nlohmann::json::parse(same.out)["differences"], nlohmann::json::array());
 }
 
-TEST_F(Diff, AFileThatDoesNotLoadIsAnErrorWithExitCodeTwo) {
+// As diff(1): anything above 1 is trouble; 4 says a file does not load.
+TEST_F(Diff, AFileThatDoesNotLoadIsAnErrorAboveOne) {
     const std::string good = place("full.xml", root + "/good.xml");
     const std::string broken = place("parse-error.xml", root + "/broken.xml");
     for (const std::vector<std::string>& args :
          {std::vector<std::string>{"diff", good, broken}, {"diff", broken, good}, {"diff", good, root + "/none.xml"},
           {"diff", "--json", good, broken}}) {
         const ToolResult result = runTool(args);
-        EXPECT_EQ(result.code, 2) << args[2];
+        EXPECT_EQ(result.code, 4) << args[2];
         EXPECT_TRUE(result.out.empty()) << result.out;
         EXPECT_NE(result.err.find(args.back() == good ? broken : args.back()), std::string::npos) << result.err;
     }

@@ -316,12 +316,12 @@ TEST_F(Draw, WritesTheFileNamedByOutputAndNeverTheSettingsFile) {
 
     const std::string before = readFile(settings);
     const ToolResult over = onFile(settings, {"draw", "-o", root + "/./Settings.xml"});
-    EXPECT_EQ(over.code, 1);
+    EXPECT_EQ(over.code, 2);
     EXPECT_NE(over.err.find("is the settings file being drawn"), std::string::npos) << over.err;
     EXPECT_EQ(readFile(settings), before);
 
     const ToolResult nowhere = onFile(settings, {"draw", "-o", root + "/no/such/folder/picture.svg"});
-    EXPECT_EQ(nowhere.code, 1);
+    EXPECT_EQ(nowhere.code, 5);
     EXPECT_NE(nowhere.err.find("no/such/folder/picture.svg: "), std::string::npos) << nowhere.err;
 }
 

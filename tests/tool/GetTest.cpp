@@ -45,11 +45,12 @@ TEST_F(Get, PrintsTheBareValueOfEachKindOfKey) {
     }
 }
 
-TEST_F(Get, AKeyWithNoValueFails) {
+TEST_F(Get, ARecordTheFileLacksFails) {
     const std::string file = place("full.xml", root + "/full.xml");
-    for (const char* key : {"user.elbow", "display.display[1].name", "tracker.device[0].target[3]"}) {
+    for (const char* key : {"display.display[1].name", "tracker.device[0].target[3]", "display.display[id=9].name",
+                            "tracker.device[name=\"None\"]"}) {
         const ToolResult result = onFile(file, {"get", key});
-        EXPECT_EQ(result.code, 1) << key;
+        EXPECT_EQ(result.code, 3) << key;
         EXPECT_TRUE(result.out.empty()) << key;
         EXPECT_NE(result.err.find(file), std::string::npos) << result.err;
         EXPECT_NE(result.err.find(key), std::string::npos) << result.err;

@@ -143,8 +143,16 @@ TEST_F(Import, RecordsThatMatchNoneAreAddedAndReplaceRemovesWhatIsLeftOut) {
     EXPECT_EQ(after["tracker"]["device"][1]["target"][0]["name"], "pen");
     EXPECT_EQ(after["tracker"]["device"][1]["plugin"][0]["platform"], "none");
 
-    const ToolResult replaced = import(file, R"({"display": {"display": [{"id": 5, "name": "wall"}]}, "user": {"ipd": 0.07}})",
-                                       {"--replace"});
+    const std::string document = R"({"display": {"display": [{"id": 5, "name": "wall"}]}, "user": {"ipd": 0.07}})";
+    const std::string kept = readFile(file);
+    // What --replace resets and removes is said, and needs --force.
+    const ToolResult refused = import(file, document, {"--replace"});
+    EXPECT_EQ(refused.code, 1);
+    EXPECT_NE(refused.err.find("removes 3 records that the document leaves out; --force makes it"), std::string::npos)
+        << refused.err;
+    EXPECT_NE(refused.err.find("  - display.display[id=2]  (display.display[0])"), std::string::npos) << refused.err;
+    EXPECT_EQ(readFile(file), kept);
+    const ToolResult replaced = import(file, document, {"--replace", "--force"});
     ASSERT_EQ(replaced.code, 0) << replaced.err;
     after = showJson(file);
     ASSERT_EQ(after["display"]["display"].size(), 1u);

@@ -23,7 +23,8 @@ endif()
 # Each command's line marks what may be left out: [PREFIX], and [MORE...] for pairs after
 # the first.
 foreach(part "SYNOPSIS" "COMMANDS" "   draw" "   show" "EXIT STATUS" "NO_COLOR"
-             "show [PREFIX] [--json]" "set KEY VALUE [MORE...] [--force]" "add LIST [KEY]" "diff A B [--json]")
+             "show [PREFIX] [--json]" "set KEY VALUE [MORE...] [--force]" "add LIST [KEY]"
+             "diff [A] [B] [--json] [--defaults]" "EXAMPLES" "SEE ALSO" "--color")
   string(FIND "${page}" "${part}" at)
   if(at EQUAL -1)
     message(FATAL_ERROR "the manual page lacks \"${part}\":\n${page}")

@@ -8,7 +8,7 @@ using ReadOnly = ToolTest;
 
 TEST_F(ReadOnly, CommandsThatReadLeaveEveryFolderAsItWas) {
     const std::vector<std::vector<std::string>> commands = {
-        {"where"}, {"where", "--json"}, {"show"}, {"show", "--json"}, {"get", "user.ipd"}, {"get", "nothing"},
+        {"where"}, {"where", "--json"}, {"show"}, {"show", "--json"}, {"get", "user.ipd"}, {"get", "display.display[id=9]"},
         {"get", "--show-origin", "user"}, {"keys"}, {"describe", "user.ipd"}, {"describe", "tracker.device"},
         {"check"}, {"check", "--json"},
     };

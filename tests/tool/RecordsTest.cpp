@@ -44,11 +44,11 @@ TEST_F(Records, ResetPutsTheDefaultBackForAKeyAGroupAndASection) {
     ASSERT_EQ(onFile(file, {"reset", "user.buttonmap"}).code, 0);
     EXPECT_EQ(onFile(file, {"get", "user.buttonmap.first"}).out, "0\n");
     EXPECT_EQ(onFile(file, {"get", "user.hand"}).out, "left\n");  // outside the group: kept
-    ASSERT_EQ(onFile(file, {"reset", "calibration"}).code, 0);
+    ASSERT_EQ(onFile(file, {"reset", "--force", "calibration"}).code, 0);
     EXPECT_EQ(onFile(file, {"get", "calibration.stylus.algorithm"}).out, "KALMAN\n");
     EXPECT_EQ(onFile(file, {"get", "calibration.rate.milli_seconds"}).out, "-2\n");
-    ASSERT_EQ(onFile(file, {"reset", "tracker"}).code, 0);
-    EXPECT_EQ(onFile(file, {"get", "tracker.device[0].name"}).code, 1);
+    ASSERT_EQ(onFile(file, {"reset", "--force", "tracker"}).code, 0);
+    EXPECT_EQ(onFile(file, {"get", "tracker.device[0].name"}).code, 3);
     EXPECT_EQ(onFile(file, {"get", "tracker.default.head.name"}).out, "\n");
     EXPECT_EQ(onFile(file, {"get", "display.display[0].name"}).out, "Desk panel\n");  // another section
 }
@@ -61,17 +61,17 @@ TEST_F(Records, AddAndRemoveKeepTheOtherRecordsInPlace) {
     ASSERT_EQ(onFile(file, {"set", "display.display[1].name", "Wall", "display.display[1].size.width", "2.5"}).code, 0);
     const ToolResult twice = onFile(file, {"add", "display.display", "7"});
     EXPECT_EQ(twice.code, 1);
-    EXPECT_NE(twice.err.find("a display with the id 7 is already in the list"), std::string::npos) << twice.err;
+    EXPECT_NE(twice.err.find("display.display[1] already has the id 7"), std::string::npos) << twice.err;
     ASSERT_EQ(onFile(file, {"add", "tracker.device[0].target", "primary"}).code, 0);
     EXPECT_EQ(onFile(file, {"get", "tracker.device[0].target[1].type"}).out, "PRIMARY\n");
     EXPECT_EQ(onFile(file, {"add", "tracker.device[0].plugin"}).code, 1);
     EXPECT_EQ(onFile(file, {"add", "display.edid", "TVX9999"}).code, 1);
 
-    ASSERT_EQ(onFile(file, {"remove", "display.display[0]"}).code, 0);
+    ASSERT_EQ(onFile(file, {"remove", "--force", "display.display[0]"}).code, 0);
     EXPECT_EQ(onFile(file, {"get", "display.display[0].id"}).out, "7\n");
     EXPECT_EQ(onFile(file, {"get", "display.display[0].size.width"}).out, "2.5\n");
-    const ToolResult missing = onFile(file, {"remove", "display.display[3]"});
-    EXPECT_EQ(missing.code, 1);
+    const ToolResult missing = onFile(file, {"remove", "--force", "display.display[3]"});
+    EXPECT_EQ(missing.code, 3);
     EXPECT_NE(missing.err.find("no display.display[3] (there is one display, [0])"), std::string::npos) << missing.err;
     EXPECT_EQ(onFile(file, {"get", "tracker.device[0].plugin[1].release_name"}).out, "cam64.dll\n");
 }

@@ -139,7 +139,7 @@ TEST_F(Set, WithoutFileWritesWhereAHostWould) {
 TEST_F(Set, WithNoFileAnywhereFailsAndWritesNothing) {
     const auto before = snapshot(root);
     const ToolResult result = runTool({"set", "user.hand", "left"});
-    EXPECT_EQ(result.code, 1);
+    EXPECT_EQ(result.code, 4);
     EXPECT_NE(result.err.find("init"), std::string::npos) << result.err;
     EXPECT_EQ(snapshot(root), before);
 }
@@ -154,7 +154,7 @@ TEST_F(Set, AReadOnlyFileIsLeftAndTheReasonPrinted) {
     ASSERT_EQ(::chmod(file.c_str(), 0444), 0);
 #endif
     const ToolResult set = onFile(file, {"set", "version", "9"});
-    EXPECT_EQ(set.code, 1) << set.err;
+    EXPECT_EQ(set.code, 5) << set.err;
     EXPECT_NE(set.err.find("read-only"), std::string::npos) << set.err;
     EXPECT_EQ(set.err.find("copy"), std::string::npos) << set.err;  // the file's own reason
     EXPECT_EQ(readFile(file), before);

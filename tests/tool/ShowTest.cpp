@@ -114,9 +114,9 @@ TEST_F(Show, APrefixShowsOnlyWhatIsBelowIt) {
     const ToolResult unknown = onFile(file, {"show", "usr"});
     EXPECT_EQ(unknown.code, 2);
     EXPECT_NE(unknown.err.find("did you mean user?"), std::string::npos) << unknown.err;
-    // A record the file lacks is a failure, as for get, set and reset, not a usage error.
+    // A record the file lacks is no usage error: exit code 3, as for get, set and reset.
     const ToolResult absent = onFile(file, {"show", "display.display[5]"});
-    EXPECT_EQ(absent.code, 1);
+    EXPECT_EQ(absent.code, 3);
     EXPECT_NE(absent.err.find("no display.display[5]"), std::string::npos) << absent.err;
 }
 
@@ -147,7 +147,7 @@ TEST_F(Show, AnExplicitFileThatDoesNotLoadIsAnError) {
     const std::string broken = place("parse-error.xml", root + "/broken.xml");
     for (const std::string& file : {broken, root + "/missing.xml"}) {
         const ToolResult result = onFile(file, {"show"});
-        EXPECT_EQ(result.code, 1) << file;
+        EXPECT_EQ(result.code, 4) << file;
         EXPECT_TRUE(result.out.empty()) << file;
         EXPECT_EQ(lines(result.err).size(), 1u) << result.err;
         EXPECT_EQ(result.err.rfind("tervox-settings: " + file + ": ", 0), 0u) << result.err;

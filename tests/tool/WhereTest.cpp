@@ -31,7 +31,8 @@ TEST_F(Where, ShowsWhyAFileDoesNotLoadAndWhichOneLoadsInstead) {
     EXPECT_NE(result.out.find("line 4, column 5: '<' is not allowed here"), std::string::npos) << result.out;
     EXPECT_NE(result.out.find("in the start tag of <User> begun at line 3"), std::string::npos) << result.out;
     EXPECT_NE(result.out.find("* all_users  loads       " + allUsersFile()), std::string::npos) << result.out;
-    EXPECT_NE(result.out.find("copies that file to the user location"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("copies it to the user location first"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("later changes of this file do not reach this user"), std::string::npos) << result.out;
 }
 
 TEST_F(Where, WithNoFileAnywhereSaysSo) {

@@ -1,5 +1,6 @@
 // tervox-settings: find, read, check and change the settings file of a Tervox system
 // through the settings library, as any host of the library would.
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -9,6 +10,8 @@
 #include <tervox/SettingsKeys.h>
 
 #include "commands/Command.h"
+#include "commands/Usage.h"
+#include "output/Colour.h"
 #include "output/Report.h"
 #include "shell/Completion.h"
 #include "shell/ManualPage.h"
@@ -26,32 +29,38 @@ const char* const DESCRIPTION =
 
 // The end of every command's help; the manual page says it once.
 const char* const COMMAND_FOOTER =
-    "\n\nThe tool's option --file PATH names the settings file to use; it may come\n"
-    "before or after the command. Exit codes: 0 success, 1 failure or problems\n"
-    "found, 2 usage error.";
+    "\n\nThe tool's options --file PATH (the settings file to use) and --color WHEN may\n"
+    "come before or after the command. Exit codes: 0 success, 1 refused or found\n"
+    "(nothing written), 2 usage error, 3 no such record, 4 the file cannot be read,\n"
+    "5 the file cannot be written.";
 
 const std::string VERSION = std::string("tervox-settings ") + TERVOX_TOOL_VERSION;
 
-// An option of the tool itself, before the command: --help, --version, --file=PATH.
+// An option of the tool itself, before the command: --help, --version, --file=PATH,
+// --color=WHEN.
 bool isToolOption(const std::string& word) {
-    return word == "-h" || word == "--help" || word == "--version" || word.compare(0, 7, "--file=") == 0;
+    return word == "-h" || word == "--help" || word == "--version" || word.compare(0, 7, "--file=") == 0 ||
+           word.compare(0, 8, "--color=") == 0;
 }
+
+// An option of the tool whose value is the next word.
+bool takesNextWord(const std::string& word) { return word == "--file" || word == "--color"; }
 
 // The command named on the command line: the first word that is not an option of the
 // tool or the path of --file (a command's name, or a misspelt one). Empty when there is
 // none, and when an option the tool does not know comes first (CLI11 names it: the word
 // after it may be its value).
-std::string commandWord(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i) {
-        const std::string word = argv[i];
-        if (word == "--file") {
+int commandWord(const std::vector<std::string>& words) {
+    for (std::size_t i = 1; i < words.size(); ++i) {
+        const std::string& word = words[i];
+        if (takesNextWord(word)) {
             ++i;
             continue;
         }
-        if (!word.empty() && word[0] == '-' && !isToolOption(word)) return "";
-        if (!word.empty() && word[0] != '-') return word;
+        if (!word.empty() && word[0] == '-' && !isToolOption(word)) return -1;
+        if (!word.empty() && word[0] != '-') return static_cast<int>(i);
     }
-    return "";
+    return -1;
 }
 
 // The build makes the manual page and the shell completion scripts from the command
@@ -85,21 +94,56 @@ int unknownCommand(const std::string& word) {
     return tool::EXIT_USAGE;
 }
 
+// `help` and `help COMMAND` as --help and COMMAND --help; false after saying so when the
+// command is no command of the tool.
+bool helpAsOption(std::vector<std::string>& words, int at) {
+    words.erase(words.begin() + at);
+    if (at < static_cast<int>(words.size()) && (words[at] == "--help" || words[at] == "-h")) {
+        words.insert(words.begin() + at, "help");  // the help command's own help
+    } else if (at < static_cast<int>(words.size()) && !words[at].empty() && words[at][0] != '-') {
+        bool known = false;
+        for (const tool::Command& command : tool::commandTable()) known = known || words[at] == command.name;
+        if (!known) return false;
+        words.insert(words.begin() + at + 1, "--help");
+    } else {
+        words.insert(words.begin() + at, "--help");
+    }
+    return true;
+}
+
 // Parses the line; false, with `code` the exit code, when it is an error or asked for
-// help or the version.
-bool parse(CLI::App& app, int argc, char** argv, int& code) {
+// help or the version. Usage errors are said in the tool's words (Usage.h).
+bool parse(CLI::App& app, std::vector<std::string> words, const CLI::App* named, int& code) {
+    std::reverse(words.begin(), words.end());
+    words.pop_back();  // the program
     try {
-        app.parse(argc, argv);
-        return true;
+        app.parse(words);
+    } catch (const CLI::Success& asked) {
+        code = app.exit(asked);
+        return false;
     } catch (const CLI::ParseError& error) {
-        if (dynamic_cast<const CLI::RequiredError*>(&error) && app.get_subcommands().empty()) {
-            tool::printError("", "a command is needed; tervox-settings --help lists the commands");
-            code = tool::EXIT_USAGE;
-        } else {
-            code = app.exit(error) == 0 ? tool::EXIT_OK : tool::EXIT_USAGE;
-        }
+        code = tool::usageError(app, named ? named : app.get_subcommands().empty() ? nullptr : app.get_subcommands().front(),
+                                &error);
         return false;
     }
+    if (!app.remaining(true).empty()) {
+        code = tool::usageError(app, app.get_subcommands().empty() ? named : app.get_subcommands().front(), nullptr);
+        return false;
+    }
+    return true;
+}
+
+// --color WHEN: false after saying so for a word that is none of its three.
+bool setColour(const std::string& when) {
+    const std::vector<std::string> choices = {"always", "never", "auto"};
+    for (std::size_t i = 0; i < choices.size(); ++i) {
+        if (when != choices[i]) continue;
+        tool::chooseColour(static_cast<tool::ColourChoice>(i));
+        return true;
+    }
+    const std::string meant = tervox::internal::SettingsKeys::suggestName(when.c_str(), choices);
+    tool::printError("", "--color takes always, never or auto, not " + when + (meant.empty() ? "" : " (did you mean " + meant + "?)"));
+    return false;
 }
 
 // The commands set up on `app`, each with how to run it: the command named on the line
@@ -112,9 +156,10 @@ Commands setUpCommands(CLI::App& app, const tool::Command* named, const tool::Gl
     for (const tool::Command& command : tool::commandTable()) {
         if (named && named != &command) continue;
         CLI::App* sub = app.add_subcommand(command.name, command.summary);
+        sub->allow_extras();  // said in the tool's words (Usage.h)
         tool::Arguments arguments(*sub);
         commands.emplace_back(sub, command.define(arguments, global));
-        sub->footer(sub->get_footer() + COMMAND_FOOTER);
+        sub->footer(sub->get_footer() + tool::examplesText(command) + COMMAND_FOOTER);
     }
     return commands;
 }
@@ -126,25 +171,35 @@ int main(int argc, char** argv) {
     app.set_version_flag("--version", VERSION);
     app.require_subcommand(1);
     app.fallthrough();  // --file may also follow the command
+    app.allow_extras();  // said in the tool's words (Usage.h)
     // A value such as "/var/log/tervox/" is a value on every platform, not a Windows option.
     app.allow_windows_style_options(false);
-    app.footer("Run `tervox-settings COMMAND --help` for the options of a command.\n"
-               "Exit codes: 0 success, 1 the command failed or found problems, 2 usage error.");
-    std::string file;
+    app.footer("Run `tervox-settings help COMMAND` for what a command takes.\n"
+               "Exit codes: 0 success; 1 refused (nothing written), problems found or files\n"
+               "that differ; 2 usage error (an unknown command, option or key); 3 no such\n"
+               "record in the file; 4 the file cannot be read (none at any location, or it\n"
+               "does not load); 5 the file cannot be written (read-only, busy, disk full).");
+    std::string file, colour = "auto";
     CLI::Option* fileOption = app.add_option("--file", file, "Use this settings file, no other")->type_name("PATH");
+    app.add_option("--color", colour, "always, never or auto (colour on a terminal)")
+        ->type_name("WHEN");
 
+    std::vector<std::string> words(argv, argv + argc);
     const bool all = printsMadeFile(argc, argv);
-    const std::string word = all ? "" : commandWord(argc, argv);
+    int at = all ? -1 : commandWord(words);
+    if (at >= 0 && words[at] == "help" && !helpAsOption(words, at)) return unknownCommand(words[at]);
+    at = all ? -1 : commandWord(words);
     const tool::Command* named = nullptr;
     for (const tool::Command& command : tool::commandTable())
-        if (word == command.name) named = &command;
-    if (!word.empty() && !named) return unknownCommand(word);
+        if (at >= 0 && words[at] == command.name) named = &command;
+    if (at >= 0 && !named) return unknownCommand(words[at]);
     tool::GlobalOptions global;
     const Commands commands = setUpCommands(app, named, global);
     if (all) return printMadeFile(app, argc, argv);
 
     int code = tool::EXIT_USAGE;
-    if (!parse(app, argc, argv, code)) return code;
+    if (!parse(app, words, named ? commands.front().first : nullptr, code)) return code;
+    if (!setColour(colour)) return tool::EXIT_USAGE;
     if (fileOption->count() > 0) {
         if (file.empty()) {
             tool::printError("", "--file needs a path");

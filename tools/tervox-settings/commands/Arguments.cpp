@@ -11,8 +11,9 @@ void Arguments::required(const char* name, std::string& value, const char* help,
     if (type) option->type_name(type);
 }
 
-void Arguments::optional(const char* name, std::string& value, const char* help) {
-    command_.add_option(name, value, help);
+void Arguments::optional(const char* name, std::string& value, const char* help, const char* type) {
+    CLI::Option* option = command_.add_option(name, value, help);
+    if (type) option->type_name(type);
 }
 
 void Arguments::rest(const char* name, std::vector<std::string>& values, const char* help) {
@@ -21,8 +22,9 @@ void Arguments::rest(const char* name, std::vector<std::string>& values, const c
 
 void Arguments::flag(const char* names, bool& value, const char* help) { command_.add_flag(names, value, help); }
 
-void Arguments::option(const char* names, std::string& value, const char* help, const char* type) {
-    command_.add_option(names, value, help)->type_name(type);
+void Arguments::option(const char* names, std::string& value, const char* help, const char* type, bool* given) {
+    CLI::Option* option = command_.add_option(names, value, help)->type_name(type);
+    if (given) option->each([given](const std::string&) { *given = true; });
 }
 
 void Arguments::about(const std::string& text) { command_.footer(wrapped(text)); }

@@ -23,14 +23,24 @@ struct GlobalOptions {
 // Runs a parsed command; returns the exit code.
 using Run = std::function<int()>;
 
+// A command line that shows a command at work, and what it does.
+struct Example {
+    const char* line;  // "tervox-settings set user.ipd 0.064"
+    const char* does;  // "Sets the IPD to 64 mm"
+};
+
 struct Command {
     const char* name;
     const char* summary;  // one line, for the list of commands
     Run (*define)(Arguments& arguments, const GlobalOptions& global);
+    std::vector<Example> examples;  // for its help and the manual page's EXAMPLES
 };
 
 // Every command, in the order the help lists them.
 const std::vector<Command>& commandTable();
+
+// The examples of a command as its help ends with them: "\n\nExamples:\n  LINE\n      DOES".
+std::string examplesText(const Command& command);
 
 Run defineWhere(Arguments& arguments, const GlobalOptions& global);
 Run defineShow(Arguments& arguments, const GlobalOptions& global);
@@ -47,6 +57,8 @@ Run defineInit(Arguments& arguments, const GlobalOptions& global);
 Run defineDraw(Arguments& arguments, const GlobalOptions& global);
 Run defineDiff(Arguments& arguments, const GlobalOptions& global);
 Run defineWatch(Arguments& arguments, const GlobalOptions& global);
+Run defineEdit(Arguments& arguments, const GlobalOptions& global);
+Run defineHelp(Arguments& arguments, const GlobalOptions& global);
 
 }  // namespace tool
 

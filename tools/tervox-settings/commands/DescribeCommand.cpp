@@ -31,7 +31,9 @@ Json describeJson(const SettingsKeys::Description& d) {
                 // In the form show prints and set takes: a text in quotes, so that the empty one shows.
         {"default", d.type == SettingsKeys::VALUE_TYPE_TEXT ? SettingsKeys::quote(d.defaultValue) : d.defaultValue}, {"allowed", d.allowed},    {"description", d.description},
                 {"element", d.element}, {"attributes", d.attributes}, {"read_only", d.readOnly},
-                {"section", sectionOf(d.pattern)}};
+                {"section", sectionOf(d.pattern)},
+                {"missing", d.type == SettingsKeys::VALUE_TYPE_TEXT ? SettingsKeys::quote(d.missingValue) : d.missingValue}};
+    if (*d.refersTo) out["refers_to"] = d.refersTo;
     if (d.type == SettingsKeys::VALUE_TYPE_VECTOR || d.type == SettingsKeys::VALUE_TYPE_MATRIX)
         out["components"] = d.components;
     if (d.hasRange) out["range"] = {d.minimum, d.maximum};
@@ -51,6 +53,17 @@ Json describeListJson(const SettingsKeys::ListDescription& d) {
             {"element", d.element}};
 }
 
+// What the library reads when the file lacks the value: its default, or (a boolean)
+// false where the element is there without the attribute.
+std::string missingText(const SettingsKeys::Description& d) {
+    const auto shown = [&](const char* value) {
+        return d.type == SettingsKeys::VALUE_TYPE_TEXT ? SettingsKeys::quote(value) : std::string(value);
+    };
+    if (std::string(d.missingValue) == d.defaultValue) return "reads as the default, " + shown(d.defaultValue);
+    return "reads as " + shown(d.missingValue) + " where " + d.element + " lacks it (the default is " +
+           shown(d.defaultValue) + ")";
+}
+
 void printValue(const SettingsKeys::Description& d, const std::string& key) {
     std::vector<Line> lines = {
         {"type", typeName(d.type) + (d.components > 1 ? " of " + std::to_string(d.components) + " numbers" : std::string())},
@@ -63,6 +76,8 @@ void printValue(const SettingsKeys::Description& d, const std::string& key) {
         lines.push_back({"plausible", withUnit(number(d.plausibleMinimum) + " to " + number(d.plausibleMaximum), d.unit)});
     std::string attributes = d.attributes;
     lines.push_back({"in the file", std::string(d.element) + (attributes.find(' ') == std::string::npos ? ", attribute " : ", attributes ") + attributes});
+    lines.push_back({"if absent", missingText(d)});
+    if (*d.refersTo) lines.push_back({"refers to", std::string("the record whose ") + d.refersTo + " it is"});
     lines.push_back({"saved by", "the " + sectionOf(d.pattern) + (d.section < 0 ? " (root values)" : " section")});
     if (d.readOnly) lines.push_back({"read-only", "the library never writes it"});
     std::printf("%s\n    %s\n", key.c_str(), d.description);
@@ -97,14 +112,14 @@ void printGroup(SettingsKeys& keys, const std::string& key, const std::vector<st
 }
 
 int runDescribe(const GlobalOptions& global, const DescribeOptions& options) {
-    std::unique_ptr<Session> session = openToRead(global.file);
-    if (!session) return EXIT_FAILED;
+    int code = EXIT_OK;
+    std::unique_ptr<Session> session = openToRead(global.file, code);
+    if (!session) return code;
     SettingsKeys& keys = session->keys();
     const char* key = options.key.c_str();
     // What a value or list is does not depend on the record: a record the file lacks is
     // described by its pattern.
-    std::vector<std::string> indices;
-    const std::string pattern = patternOf(options.key, indices);
+    const std::string pattern = SettingsKeys::getPattern(key);
     const SettingsKeys::Description* value = keys.describe(key);
     const std::string unknown = keys.getLastErrorReason();
     if (const SettingsKeys::Description* d = value ? value : keys.describe(pattern.c_str())) {
@@ -121,7 +136,7 @@ int runDescribe(const GlobalOptions& global, const DescribeOptions& options) {
     const std::vector<std::string> within = keys.getKeys(key);
     if (keys.getLastError() == SettingsKeys::ERROR_UNKNOWN_KEY) {
         printError("", unknown);
-        return isKeyOfTheSettings(options.key) ? EXIT_FAILED : EXIT_USAGE;  // a record the file lacks
+        return isKeyOfTheSettings(options.key) ? EXIT_NO_RECORD : EXIT_USAGE;  // a record the file lacks
     }
     printGroup(keys, options.key, within, options.json);
     return EXIT_OK;
@@ -131,7 +146,7 @@ int runDescribe(const GlobalOptions& global, const DescribeOptions& options) {
 
 Run defineDescribe(Arguments& arguments, const GlobalOptions& global) {
     auto options = std::make_shared<DescribeOptions>();
-    arguments.about("Prints what KEY holds: its type, unit, default, the values set takes, the plausible range, a description, and where the file holds it. KEY is any key show prints, a pattern with [N] for an index (display.display[N].offset), a list (tracker.device) or a group (user). Writes nothing.");
+    arguments.about("Prints what KEY holds: its type, unit, default, the values set takes, the plausible range, a description, where the file holds it, what the library reads when the file lacks it (a boolean reads as false where its element is there without it), and the record a value refers to (the primary id a display's id). KEY is any key show prints, a pattern with [N] for an index (display.display[N].offset), a list (tracker.device) or a group (user). Writes nothing.");
     arguments.required("KEY", options->key, "The key, e.g. user.ipd");
     arguments.flag("--json", options->json, "Print the description as JSON");
     return [&global, options] { return runDescribe(global, *options); };

@@ -4,7 +4,7 @@
 
 #include "commands/Command.h"
 #include "json/Json.h"
-#include "output/Colour.h"
+#include "output/Differences.h"
 #include "output/Listing.h"
 #include "output/Report.h"
 #include "session/Comparison.h"
@@ -17,12 +17,7 @@ namespace {
 struct DiffOptions {
     std::string a, b;
     bool json = false;
-};
-
-// The two files' keys, to print each value in its file's form.
-struct Sides {
-    SettingsKeys& a;
-    SettingsKeys& b;
+    bool defaults = false;  // A is what a new file holds; B the file given, or the one a host loads
 };
 
 // Every value of a record only one file has, by its key below the record ("name",
@@ -59,48 +54,44 @@ void printJson(Sides sides, const DiffOptions& options, const std::vector<Differ
     std::printf("%s\n", dumpJson(out).c_str());
 }
 
-// A record only one file has: its key in that file (A or B) and its values.
-void printRecord(SettingsKeys& keys, const Difference& d, char sign, Paint colour) {
-    const std::string& record = sign == '-' ? d.keyA : d.keyB;
-    std::printf("%s\n", paint(std::string(1, sign) + " " + d.key + "  (" + record + " in " + (sign == '-' ? "A" : "B") +
-                                  ")", colour).c_str());
-    for (const std::string& field : d.fields)
-        std::printf("%s\n", paint("    " + field.substr(field[0] == '.' ? 1 : 0) + " = " + shownValue(keys, record + field),
-                                   colour).c_str());
-}
-
-void printHuman(Sides sides, const DiffOptions& options, const std::vector<Difference>& differences) {
-    std::printf("%s\n%s\n", paint("--- " + options.a, Paint::HEADING).c_str(),
-                paint("+++ " + options.b, Paint::HEADING).c_str());
-    for (const Difference& d : differences) {
-        if (d.kind == Difference::CHANGED)
-            std::printf("%s\n", changeLine(d.key, shownValue(sides.a, d.keyA), shownValue(sides.b, d.keyB)).c_str());
-        else if (d.kind == Difference::REMOVED)
-            printRecord(sides.a, d, '-', Paint::OLD);
-        else if (d.kind == Difference::ADDED)
-            printRecord(sides.b, d, '+', Paint::NEW);
-        else
-            std::printf("%s: the records come in another order: %s -> %s\n", paint(d.key, Paint::KEY).c_str(),
-                        paint(joined(d.orderA), Paint::OLD).c_str(), paint(joined(d.orderB), Paint::NEW).c_str());
-    }
-}
-
-int runDiff(const GlobalOptions& global, const DiffOptions& options) {
-    if (global.file) {
-        printError("", "diff compares the two files it is given; --file does not apply to it");
-        return EXIT_USAGE;
+// The two sides: the files given; with --defaults, a new file's settings and the file
+// given (or --file, or the one a host loads). Null after saying why; `code` says it.
+bool openSides(const GlobalOptions& global, DiffOptions& options, std::unique_ptr<Session>& a,
+               std::unique_ptr<Session>& b, int& code) {
+    code = EXIT_USAGE;
+    if (options.defaults ? !options.b.empty() || (global.file && !options.a.empty()) : options.b.empty() || global.file) {
+        printError("", options.defaults ? "diff --defaults compares one file with the defaults (diff --defaults [FILE])"
+                                        : "diff compares the two files it is given (diff A B), or one with the defaults "
+                                          "(diff --defaults [FILE])");
+        return false;
     }
     Failure failure;
-    std::unique_ptr<Session> a = Session::openForReading(options.a, failure);
-    std::unique_ptr<Session> b = a ? Session::openForReading(options.b, failure) : nullptr;
+    if (options.defaults) {
+        const std::optional<std::string> file = !options.a.empty() ? std::optional<std::string>(options.a) : global.file;
+        a = Session::createNew("");
+        b = Session::openExistingForReading(file, failure);
+        options.b = b ? b->path() : "";
+        options.a = "defaults";
+    } else {
+        a = Session::openForReading(options.a, failure);
+        b = a ? Session::openForReading(options.b, failure) : nullptr;
+    }
     if (!a || !b) {
         printError(failure);
-        return EXIT_USAGE;  // as diff(1): trouble is 2
+        code = failure.code;
+        return false;
     }
+    return true;
+}
+
+int runDiff(const GlobalOptions& global, DiffOptions options) {
+    std::unique_ptr<Session> a, b;
+    int code = EXIT_OK;
+    if (!openSides(global, options, a, b, code)) return code;
     const Sides sides{a->keys(), b->keys()};
     const std::vector<Difference> differences = compareSettings(sides.a, sides.b);
     if (options.json) printJson(sides, options, differences);
-    else if (!differences.empty()) printHuman(sides, options, differences);
+    else if (!differences.empty()) printDifferences(stdout, sides, differences, options.a, options.b);
     return differences.empty() ? EXIT_OK : EXIT_FAILED;
 }
 
@@ -114,11 +105,14 @@ Run defineDiff(Arguments& arguments, const GlobalOptions& global) {
         "values (- for A, + for B), and lists whose records come in another order. Records are matched by their "
         "record key, not by their place: a display by its id (display.display[id=2]), a tracker device by its "
         "name, a device's target by its type; the two plug-in slots of a device by their place. Prints nothing "
-        "when the settings are the same. Exit code 0 when the same, 1 when they differ, 2 for an error (a file "
-        "that does not load), as diff(1). Writes nothing.");
-    arguments.required("A", options->a, "The first settings file", "FILE");
-    arguments.required("B", options->b, "The second settings file", "FILE");
+        "when the settings are the same. With --defaults, compares the settings of a new file (tervox-settings "
+        "init) with FILE, or with the file a host loads: what differs from the defaults. Exit code 0 when the "
+        "same, 1 when they differ, 2 or more for an error (4: a file that does not load), as diff(1) says it. "
+        "Writes nothing.");
+    arguments.optional("A", options->a, "The first file (with --defaults, the file)", "FILE");
+    arguments.optional("B", options->b, "The second settings file", "FILE");
     arguments.flag("--json", options->json, "Print the differences as one JSON document");
+    arguments.flag("--defaults", options->defaults, "Compare one file with the defaults");
     return [&global, options] { return runDiff(global, *options); };
 }
 

@@ -37,25 +37,26 @@ bool writeFile(const std::string& path, const std::string& text, std::string& re
 }
 
 int runDraw(const GlobalOptions& global, const DrawOptions& options) {
-    std::unique_ptr<Session> session = openToRead(global.file);
-    if (!session) return EXIT_FAILED;
+    int code = EXIT_OK;
+    std::unique_ptr<Session> session = openToRead(global.file, code);
+    if (!session) return code;
     if (!session->hasFile()) printNote("no settings file at any location; drawing the defaults");
     const std::string svg = drawSvg(buildScene(session->settings(), session->hasFile() ? session->path() : ""));
     if (options.output.empty() || options.output == "-") {
         if (std::fwrite(svg.data(), 1, svg.size(), stdout) != svg.size() || std::fflush(stdout) != 0) {
             printError("", std::string("cannot write the drawing: ") + std::strerror(errno));
-            return EXIT_FAILED;
+            return EXIT_UNWRITABLE;
         }
         return EXIT_OK;
     }
     if (session->hasFile() && sameFile(options.output, session->path())) {
         printError(options.output, "is the settings file being drawn; the drawing needs a file of its own");
-        return EXIT_FAILED;
+        return EXIT_USAGE;
     }
     std::string reason;
     if (!writeFile(options.output, svg, reason)) {
         printError(options.output, reason);
-        return EXIT_FAILED;
+        return EXIT_UNWRITABLE;
     }
     return EXIT_OK;
 }

@@ -18,6 +18,7 @@ struct ImportOptions {
     std::string input;  // a file, or "-" for standard input
     bool replace = false;
     bool force = false;
+    bool dryRun = false;
 };
 
 bool readInput(const std::string& input, std::string& bytes) {
@@ -33,11 +34,27 @@ bool readInput(const std::string& input, std::string& bytes) {
     return true;
 }
 
+std::string counted(unsigned int count, const char* one, const char* many) {
+    return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
+// With --replace: what the document leaves out and the import resets or removes (the
+// records as the change shows them: a record with those it holds counts once).
+std::string replaced(const ImportOutcome& outcome, const std::vector<Difference>& differences) {
+    if (outcome.resets == 0 && outcome.removals == 0) return "";
+    unsigned int removed = 0;
+    for (const Difference& d : differences) removed += d.kind == Difference::REMOVED ? 1 : 0;
+    std::string what;
+    if (outcome.resets) what = "resets " + counted(outcome.resets, "value", "values");
+    if (removed) what += (what.empty() ? "removes " : " and removes ") + counted(removed, "record", "records");
+    return what + " that the document leaves out";
+}
+
 int runImport(const GlobalOptions& global, const ImportOptions& options) {
     std::string bytes;
     if (!readInput(options.input, bytes)) {
         printError(options.input, "cannot open the file");
-        return EXIT_FAILED;
+        return EXIT_UNREADABLE;
     }
     Json document;
     JsonProblem problem;
@@ -46,23 +63,27 @@ int runImport(const GlobalOptions& global, const ImportOptions& options) {
         return EXIT_FAILED;
     }
     bool warned = false;
-    std::string path;
-    std::string saved;
-    const int result = applyChange(global.file, [&](Session& session, bool) {
+    std::string path, saved;
+    ImportOutcome trial;
+    ChangeOptions change;
+    change.dryRun = options.dryRun;
+    change.force = options.force;
+    change.needsForce = [&](const std::vector<Difference>& differences) { return replaced(trial, differences); };
+    const int result = applyChange(global.file, [&](Session& session, bool first) {
         path = session.path();
         const ImportOutcome outcome = importJson(session.keys(), document, options.replace, options.force);
+        if (first) trial = outcome;
         for (const JsonProblem& error : outcome.errors) printError(options.input, error.path + ": " + error.reason);
         if (!outcome.errors.empty()) {
             printError(session.path(), "nothing written");
-            return false;
+            return int(EXIT_FAILED);
         }
-        for (const JsonProblem& warning : outcome.warnings) {
+        for (const JsonProblem& warning : outcome.warnings)
             if (!warned) printNote(options.input + ": " + warning.path + ": " + warning.reason);
-        }
         warned = true;
-        return true;
-    }, &saved);
-    if (result != EXIT_OK) return result;
+        return int(EXIT_OK);
+    }, change, &saved);
+    if (result != EXIT_OK || options.dryRun) return result;
     if (saved.empty()) std::printf("Nothing to change in %s.\n", path.c_str());
     else std::printf("Saved %s.\n", saved.c_str());
     return EXIT_OK;
@@ -72,10 +93,11 @@ int runImport(const GlobalOptions& global, const ImportOptions& options) {
 
 Run defineImport(Arguments& arguments, const GlobalOptions& global) {
     auto options = std::make_shared<ImportOptions>();
-    arguments.about("Applies a JSON document of the form `show --json` prints and saves what changed. A partial document changes only what it names: the records of a list are matched with the file's by their key (a display's id, a device's name, a target's type, a plug-in's platform) and the others stay; a record that matches none is added. With --replace, what the document leaves out goes back to its default and the records it leaves out are removed. An unknown key, a value of the wrong type and a value the library refuses (and, without --force, one outside the plausible range) are errors, each named by its JSON path, and nothing is written. Importing exactly what show --json printed changes nothing.");
+    arguments.about("Applies a JSON document of the form `show --json` prints and saves what changed. A partial document changes only what it names: the records of a list are matched with the file's by their key (a display's id, a device's name, a target's type, a plug-in's platform) and the others stay; a record that matches none is added. With --replace, what the document leaves out goes back to its default and the records it leaves out are removed: that needs --force, and without it the import says what it would reset and remove and writes nothing. An unknown key, a value of the wrong type and a value the library refuses (and, without --force, one outside the plausible range) are errors, each named by its JSON path, and nothing is written. Importing exactly what show --json printed changes nothing. --dry-run prints the change as diff prints it.");
     arguments.required("FILE", options->input, "The JSON file, or - for standard input");
-    arguments.flag("--replace", options->replace, "What the document leaves out is reset or removed");
-    arguments.flag("--force", options->force, "Store values outside the plausible range");
+    arguments.flag("--replace", options->replace, "Reset and remove what the document leaves out");
+    arguments.flag("--force", options->force, "Store implausible values; with --replace, remove");
+    arguments.flag("--dry-run", options->dryRun, "Print the change as diff prints it; write nothing");
     return [&global, options] { return runImport(global, *options); };
 }
 

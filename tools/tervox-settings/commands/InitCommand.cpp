@@ -6,6 +6,7 @@
 #include <tinyxml.h>
 
 #include "commands/Command.h"
+#include "output/Differences.h"
 #include "output/Report.h"
 #include "session/Session.h"
 
@@ -15,6 +16,7 @@ namespace {
 
 struct InitOptions {
     bool force = false;
+    bool dryRun = false;
 };
 
 // Where the new file goes: --file, or where a host's first save puts one. Empty after
@@ -61,15 +63,29 @@ std::unique_ptr<Session> defaultsFor(const std::string& target, bool force) {
     return session;
 }
 
+// The dry run: what the file at `target` holds (or, for none, what a host reads: the
+// defaults) beside the defaults the run would write.
+int showInit(const std::string& target) {
+    Failure failure;
+    std::unique_ptr<Session> now = isRegularFile(target) ? Session::openForReading(target, failure) : nullptr;
+    std::unique_ptr<Session> defaults = Session::createNew(target);
+    std::unique_ptr<Session> before = now ? std::move(now) : Session::createNew(target);
+    printNote("would write the defaults to " + target);
+    printDifferences(stdout, Sides{before->keys(), defaults->keys()},
+                     compareSettings(before->keys(), defaults->keys()), target, target + " (after the change)");
+    return EXIT_OK;
+}
+
 int runInit(const GlobalOptions& global, const InitOptions& options) {
     const std::string target = targetOf(global);
     if (target.empty()) return EXIT_FAILED;
     if (!options.force && wouldReplace(global, target)) return EXIT_FAILED;
+    if (options.dryRun) return showInit(target);
     std::unique_ptr<Session> session = defaultsFor(target, options.force);
     Failure failure;
     if (!session->saveEverything(failure)) {
         printError(failure);
-        return EXIT_FAILED;
+        return failure.code;
     }
     std::printf("Wrote the defaults to %s.\n", target.c_str());
     return EXIT_OK;
@@ -81,6 +97,7 @@ Run defineInit(Arguments& arguments, const GlobalOptions& global) {
     auto options = std::make_shared<InitOptions>();
     arguments.about("Writes a new settings file holding the defaults of every section, at --file or at the user location. Refuses to overwrite a file, or to hide the file a host loads, without --force.");
     arguments.flag("--force", options->force, "Overwrite an existing file");
+    arguments.flag("--dry-run", options->dryRun, "Print the change as diff prints it; write nothing");
     return [&global, options] { return runInit(global, *options); };
 }
 

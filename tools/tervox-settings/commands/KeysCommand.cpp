@@ -21,8 +21,7 @@ struct KeysOptions {
 
 int runKeys(const KeysOptions& options) {
     // A record's index stands for every record: display.display[0] lists display.display[N].
-    std::vector<std::string> indices;
-    const std::string prefix = patternOf(options.prefix, indices);
+    const std::string prefix = SettingsKeys::getPattern(options.prefix.c_str());
     std::vector<const SettingsKeys::Description*> shown;
     for (unsigned int i = 0; i < SettingsKeys::getDescriptionCount(); ++i) {
         const SettingsKeys::Description& d = SettingsKeys::getDescription(i);
@@ -50,7 +49,8 @@ int runKeys(const KeysOptions& options) {
     for (const SettingsKeys::Description* d : shown)
         std::printf("%s  %s  %s  %s%s\n", padded(d->pattern, keyWidth).c_str(), padded(typeName(d->type), typeWidth).c_str(),
                     padded(d->unit, unitWidth).c_str(), d->allowed, d->readOnly ? " (read-only)" : "");
-    std::printf("\n[N] stands for the index of a record: display.display[0], tracker.device[1].target[0].\n"
+    std::printf("\n[N] stands for a record, by its index or its record key: display.display[0],\n"
+                "display.display[id=2], tracker.device[name=\"Room tracker\"].target[type=HEAD].\n"
                 "`tervox-settings describe KEY` says more about a key.\n");
     return EXIT_OK;
 }

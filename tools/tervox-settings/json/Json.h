@@ -42,6 +42,8 @@ struct ImportOutcome {
     std::vector<JsonProblem> errors;    // nothing is to be saved when there is one
     std::vector<JsonProblem> warnings;  // left as they are, said once
     unsigned int changes = 0;           // values set, records added and removed
+    unsigned int resets = 0;            // with `replace`: values the document leaves out, reset
+    unsigned int removals = 0;          //   and records it leaves out, removed
 };
 
 // Applies a document of exportJson's form. Values it names are set (an unchanged value is

@@ -327,6 +327,8 @@ private:
             keys_.get(key.c_str(), current);
             if (current != d->defaultValue) pending_.push_back({key, "", pointerOf(key), true});
         }
+        outcome_.resets = static_cast<unsigned int>(pending_.size());
+        outcome_.removals = static_cast<unsigned int>(removed.size());
         applyPending();
         if (!outcome_.errors.empty()) return;
         // Deepest lists first and, within a list, the last record first: every index stays

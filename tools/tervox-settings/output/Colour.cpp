@@ -10,7 +10,10 @@ namespace tool {
 
 namespace {
 
+ColourChoice chosen = ColourChoice::AUTO;
+
 bool decideColour() {
+    if (chosen != ColourChoice::AUTO) return chosen == ColourChoice::ALWAYS;
     if (std::getenv("NO_COLOR")) return false;
     const char* term = std::getenv("TERM");
     if (term && std::strcmp(term, "dumb") == 0) return false;
@@ -33,6 +36,8 @@ const char* sequenceOf(Paint paint) {
 }
 
 }  // namespace
+
+void chooseColour(ColourChoice choice) { chosen = choice; }
 
 bool colourOn() {
     static const bool on = decideColour();

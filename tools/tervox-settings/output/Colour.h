@@ -1,7 +1,8 @@
-// Colour in what the tool prints on standard output. It is on only when standard output
-// is a terminal, TERM is not "dumb" and NO_COLOR is not set (to any value, the empty one
-// included); output to a file or a pipe is always plain text. Colours stand for roles,
-// so that every command colours the same things the same way.
+// Colour in what the tool prints on standard output. By default (--color=auto) it is on
+// only when standard output is a terminal, TERM is not "dumb" and NO_COLOR is not set
+// (to any value, the empty one included): output to a file or a pipe is plain text.
+// --color=always and --color=never decide it whatever the output and the environment.
+// Colours stand for roles, so that every command colours the same things the same way.
 #ifndef TERVOX_TOOL_COLOUR_H
 #define TERVOX_TOOL_COLOUR_H
 
@@ -20,6 +21,12 @@ enum class Paint {
     BAD,      // something is wrong
     QUIET,    // what matters less: notes, "not set"
 };
+
+// What --color says.
+enum class ColourChoice { ALWAYS, NEVER, AUTO };
+
+// Sets what --color says; before the first output.
+void chooseColour(ColourChoice choice);
 
 // Whether the tool colours its standard output; decided at the first call.
 bool colourOn();

@@ -8,12 +8,11 @@
 #include <utility>
 #include <vector>
 
+#include "output/ExitCode.h"
 #include "session/Session.h"
 
 namespace tool {
 
-// Exit codes of every command.
-enum ExitCode : int { EXIT_OK = 0, EXIT_FAILED = 1, EXIT_USAGE = 2 };
 
 // "tervox-settings: FILE: REASON" (without "FILE: " when the file is empty).
 void printError(const std::string& file, const std::string& reason);

@@ -108,6 +108,11 @@ std::unique_ptr<Settings> loadCopy(const std::string& from, const std::filesyste
 
 }  // namespace
 
+bool isRegularFile(const std::string& path) {
+    std::error_code error;
+    return std::filesystem::is_regular_file(path, error);
+}
+
 const char* sourceName(Settings::Source source) {
     switch (source) {
         case Settings::SOURCE_EXPLICIT_PATH: return "explicit";
@@ -188,7 +193,8 @@ std::unique_ptr<Session> Session::openCopy(const std::optional<std::string>& fil
     std::error_code error;
     if (!folder.empty()) std::filesystem::remove_all(folder, error);
     if (!why.empty()) {
-        failure = {file ? *file : "", "cannot copy the file to a temporary folder to try the change: " + why};
+        failure = {file ? *file : "", "cannot copy the file to a temporary folder to try the change: " + why,
+                   EXIT_UNWRITABLE};
         return nullptr;
     }
     // Why not, in the library's words on the file itself.
@@ -203,6 +209,18 @@ std::unique_ptr<Session> Session::reopenCopy() {
     std::unique_ptr<Settings> loaded =
         loadLocation((std::filesystem::path(copyFolder_) / "Settings.xml").string(), Settings::SOURCE_EXPLICIT_PATH, reason);
     return loaded ? adopt(std::move(loaded), path_, source_) : nullptr;
+}
+
+std::string Session::keepCopy() {
+    if (copyFolder_.empty()) return "";
+    const std::string copy = (std::filesystem::path(copyFolder_) / "Settings.xml").string();
+    copyFolder_.clear();
+    return copy;
+}
+
+void removeFolderOf(const std::string& path) {
+    std::error_code error;
+    std::filesystem::remove_all(std::filesystem::path(path).parent_path(), error);
 }
 
 std::unique_ptr<Session> Session::openForReading(const std::optional<std::string>& file,
@@ -238,7 +256,11 @@ std::unique_ptr<Session> Session::openForWriting(const std::optional<std::string
     }
     const char* user = settings->getFilePath(Settings::SOURCE_USER_PROFILE);
     const std::string why = settings->getLastError().getText();
-    failure = {user ? user : "", "cannot copy the settings file to the user location" + (why.empty() ? "" : ": " + why)};
+    const Settings::FileActions actions = settings->getFileActions();
+    failure = {user ? user : "", "cannot copy the settings file to the user location" + (why.empty() ? "" : ": " + why) +
+                                     (actions.keptAsideAs.empty() ? "" : " (the file that did not load there is kept "
+                                                                         "aside as " + actions.keptAsideAs + ")"),
+               EXIT_UNWRITABLE};
     return nullptr;
 }
 
@@ -268,7 +290,7 @@ bool Session::saveEverything(Failure& failure) {
     }
     if (!failed) return true;
     const std::string why = failed->getLastError().getText();
-    failure = {documentPath(), why.empty() ? "cannot write the file" : "cannot write the file: " + why};
+    failure = {documentPath(), why.empty() ? "cannot write the file" : "cannot write the file: " + why, EXIT_UNWRITABLE};
     return false;
 }
 

@@ -14,6 +14,8 @@
 #include <tervox/Settings.h>
 #include <tervox/SettingsKeys.h>
 
+#include "output/ExitCode.h"
+
 class TiXmlDocument;
 
 namespace tool {
@@ -22,10 +24,12 @@ using tervox::internal::Settings;
 using tervox::internal::SettingsBase;
 using tervox::internal::SettingsKeys;
 
-// What went wrong, for the one line on stderr: the file concerned (may be empty) and why.
+// What went wrong, for the one line on stderr: the file concerned (may be empty) and why,
+// and the exit code that says which kind of failure it is.
 struct Failure {
     std::string file;
     std::string reason;
+    int code = EXIT_UNREADABLE;
 };
 
 // One location of the walk and what lies there.
@@ -39,6 +43,13 @@ struct Location {
 
 // "explicit", "user", "all_users", "fallback".
 const char* sourceName(Settings::Source source);
+
+// Whether a regular file is at `path` (a link to one counts).
+bool isRegularFile(const std::string& path);
+
+// Removes the folder that holds the file at `path` (a copy that keepCopy kept), with
+// everything in it.
+void removeFolderOf(const std::string& path);
 
 class Session;
 
@@ -79,6 +90,10 @@ public:
 
     // The settings as a new session reads them from the saved copy (openCopy's), or null.
     std::unique_ptr<Session> reopenCopy();
+
+    // The path of openCopy's copy, whose folder the session no longer removes: the
+    // caller keeps it, or removes it with removeFolderOf. Empty for another session.
+    std::string keepCopy();
 
     // A new document at `path` holding only the defaults; nothing written until a save.
     static std::unique_ptr<Session> createNew(const std::string& path);

@@ -1,5 +1,7 @@
 #include "shell/ManualPage.h"
 
+#include "commands/Command.h"
+
 namespace tool {
 
 namespace {
@@ -91,9 +93,24 @@ std::string commandSection(const CLI::App& command, const std::string& commandFo
     std::string out = ".SS " + roff(command.get_name()) + "\n" + synopsis(command) + "\n";
     out += paragraphs(command.get_description());
     out += optionList(command, false);
-    out += paragraphs(withoutSuffix(command.get_footer(), commandFooter));
+    const std::string footer = withoutSuffix(command.get_footer(), commandFooter);
+    out += paragraphs(footer.substr(0, footer.find("\n\nExamples:")));  // the page lists them under EXAMPLES
     return out;
 }
+
+// Every command's examples, each line in bold with what it does below it.
+std::string examples() {
+    std::string out;
+    for (const Command& command : commandTable())
+        for (const Example& example : command.examples)
+            out += ".TP\n\\fB" + roff(example.line) + "\\fR\n" + roff(example.does) + ".\n";
+    return out;
+}
+
+const char* const SEE_ALSO =
+    "\\fBdiff\\fR(1), \\fBgit\\-config\\fR(1), \\fBxmllint\\fR(1). The library's API reference, "
+    "\\fI/usr/share/doc/libtervox\\-settings\\-dev/api/index.html\\fR, and its README, which describes the file, "
+    "its locations and the keys.\n";
 
 const char* const ENVIRONMENT =
     ".TP\n\\fBUserProfile\\fR, \\fBAllUsersProfile\\fR\n"
@@ -103,7 +120,10 @@ const char* const ENVIRONMENT =
     "Where the user and all-users locations are when \\fBUserProfile\\fR and \\fBAllUsersProfile\\fR are unset.\n"
     ".TP\n\\fBNO_COLOR\\fR\n"
     "When set, to any value, the output is never coloured. Without it, colour is used only when standard output "
-    "is a terminal whose \\fBTERM\\fR is not \\fBdumb\\fR.\n";
+    "is a terminal whose \\fBTERM\\fR is not \\fBdumb\\fR. \\fB\\-\\-color always\\fR or \\fBnever\\fR "
+    "decides it whatever these say.\n"
+    ".TP\n\\fBVISUAL\\fR, \\fBEDITOR\\fR\n"
+    "The editor of \\fBedit\\fR: \\fBVISUAL\\fR, else \\fBEDITOR\\fR, else \\fBvi\\fR.\n";
 
 const char* const FILES =
     ".TP\n\\fI$XDG_CONFIG_HOME/Tervox/Settings.xml\\fR, else \\fI~/.config/Tervox/Settings.xml\\fR\n"
@@ -121,6 +141,7 @@ std::string manualPage(const CLI::App& app, const std::string& version, const st
     if (!summary.empty() && summary[0] >= 'A' && summary[0] <= 'Z') summary[0] = static_cast<char>(summary[0] - 'A' + 'a');
 
     std::string page = ".TH TERVOX\\-SETTINGS 1 \"\" \"" + roff(version) + "\" \"User Commands\"\n";
+    page += ".ad l\n";  // ragged right: keys and command lines keep their single blanks
     page += ".SH NAME\ntervox\\-settings \\- " + roff(summary) + "\n";
     page += ".SH SYNOPSIS\n\\fBtervox\\-settings\\fR [\\fB\\-\\-file\\fR \\fIPATH\\fR] \\fICOMMAND\\fR [\\fIOPTIONS\\fR]\n";
     page += ".SH DESCRIPTION\n" + paragraphs(description) + paragraphs(commandFooter);
@@ -130,6 +151,8 @@ std::string manualPage(const CLI::App& app, const std::string& version, const st
     page += ".SH EXIT STATUS\n" + paragraphs(app.get_footer());
     page += ".SH ENVIRONMENT\n" + std::string(ENVIRONMENT);
     page += ".SH FILES\n" + std::string(FILES);
+    page += ".SH EXAMPLES\n" + examples();
+    page += ".SH SEE ALSO\n" + std::string(SEE_ALSO);
     return page;
 }
 
