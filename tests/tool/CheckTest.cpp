@@ -58,6 +58,16 @@ TEST_F(Check, FindsEachKindOfProblem) {
           ":15:21: tracker.device[0].plugin[1] a second <Plugin> with platform Win64; it replaces the earlier one whole",
           ":16:51: tracker.device[0].target[0].type \"Head\" is not one of HEAD, PRIMARY, SECONDARY",
           ":8:17: tracker.default.primary.device_name the default PRIMARY target has no device_name; the next save"}},
+        // Values that name a record no record is, and attributes whose absence reads
+        // otherwise than the default.
+        {"references.xml",
+         {":22:5: user.stylus_led_enabled warning: <User> has no stylus_led_enabled: the library reads false, not the "
+          "default true, and the next save of the user section writes false",
+          ":4:19: display.primary_id warning: no display has the id 3 (the ids are 1, 2): hosts that look it up find none",
+          ":11:40: tracker.default.primary.name warning: the device \"camera\" has no target with the name \"pen\" "
+          "(the names are \"glasses\", \"stylus\")",
+          ":12:54: tracker.default.secondary.device_name warning: no device has the name \"room camera\" (the name is "
+          "\"camera\")"}},
         {"unknown-names.xml",
          {":5:41: display.display[0] unknown attribute colour of <Display>; the next save of the display section drops it",
           ":8:5 warning: unknown element <Usr> in <Settings> (did you mean <User>?); it is kept as it is, but nothing reads it",

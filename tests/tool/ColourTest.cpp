@@ -1,5 +1,6 @@
 // Colour in show, check, diff and watch: on a terminal only, never with NO_COLOR set or on a
-// dumb terminal, and the words and their places the same as in plain output.
+// dumb terminal (unless --color says otherwise), and the words and their places the same
+// as in plain output.
 #include "ToolTest.h"
 
 namespace tervox {
@@ -49,6 +50,23 @@ TEST_F(Colour, OnATerminalOnlyAndNeverWithNoColourOrADumbTerminal) {
         ScopedEnv dumb("TERM", "dumb");
         EXPECT_EQ(runToolOnTerminal(command).out, plain.out) << name << " TERM=dumb";
     }
+}
+
+// --color always and never decide it whatever the output and the environment; auto is
+// the rule above.
+TEST_F(Colour, ColorAlwaysNeverOrAuto) {
+    const std::string file = place("full.xml", root + "/full.xml");
+    ScopedEnv term("TERM", "xterm-256color");
+    ScopedEnv noColour("NO_COLOR", "1");
+    const ToolResult plain = runTool({"--file", file, "show"});
+    EXPECT_EQ(plain.out.find(ESCAPE), std::string::npos);
+    const ToolResult always = runTool({"--color=always", "--file", file, "show"});  // a pipe, and NO_COLOR set
+    EXPECT_NE(always.out.find(ESCAPE), std::string::npos);
+    EXPECT_EQ(withoutColour(always.out), plain.out);
+    EXPECT_EQ(runTool({"--file", file, "show", "--color", "auto"}).out, plain.out);
+    ScopedEnv colourful("NO_COLOR", std::nullopt);
+    EXPECT_NE(runToolOnTerminal({"--file", file, "show"}).out.find(ESCAPE), std::string::npos);
+    EXPECT_EQ(runToolOnTerminal({"--file", file, "show", "--color=never"}).out.find(ESCAPE), std::string::npos);
 }
 
 TEST_F(Colour, WatchColoursEachChangeOnATerminalOnly) {

@@ -118,6 +118,26 @@ TEST_F(Diff, JsonForScripts) {
     EXPECT_EQ(nlohmann::json::parse(same.out)["differences"], nlohmann::json::array());
 }
 
+// What a file changes from the defaults: the settings of a new file beside it.
+TEST_F(Diff, DefaultsViewShowsWhatDiffersFromANewFile) {
+    const std::string file = root + "/partial.xml";
+    putFile(file, "<Settings><User ipd=\"0.07\" hand=\"left\" stylus_led_enabled=\"true\" stylus_motor_enabled=\"true\"/>"
+                  "<Hardware><Displays primary_id=\"1\"><Display id=\"3\" name=\"x\"/></Displays></Hardware></Settings>");
+    const ToolResult result = runTool({"diff", "--defaults", file});
+    EXPECT_EQ(result.code, 1) << result.err;
+    const std::vector<std::string> out = lines(result.out);
+    ASSERT_GE(out.size(), 5u) << result.out;
+    EXPECT_EQ(out[0], "--- defaults");
+    EXPECT_EQ(out[1], "+++ " + file);
+    EXPECT_EQ(out[2], "+ display.display[id=3]  (display.display[0] in B)");
+    EXPECT_NE(result.out.find("\nuser.ipd: 0.06 -> 0.07\nuser.hand: right -> left\n"), std::string::npos) << result.out;
+    // --file, or the file a host loads, when none is given.
+    EXPECT_EQ(runTool({"--file", file, "diff", "--defaults"}).out, result.out);
+    place("full.xml", userFile());
+    EXPECT_NE(runTool({"diff", "--defaults"}).out.find("+++ " + userFile()), std::string::npos);
+    EXPECT_EQ(runTool({"diff", "--defaults", file, file}).code, 2);
+}
+
 // As diff(1): anything above 1 is trouble; 4 says a file does not load.
 TEST_F(Diff, AFileThatDoesNotLoadIsAnErrorAboveOne) {
     const std::string good = place("full.xml", root + "/good.xml");

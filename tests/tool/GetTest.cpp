@@ -73,5 +73,34 @@ TEST_F(Get, AGroupPrintsEachValueAndOriginsSayWhereAValueComesFrom) {
               nlohmann::json({{"key", "user.ipd"}, {"value", 0.07}, {"origin", "file:" + file}}));
 }
 
+// --default VALUE: printed where the file does not hold the value, as git config --get
+// --default does; what the file holds otherwise.
+TEST_F(Get, DefaultIsPrintedWhereTheFileHoldsNoValue) {
+    const std::string file = root + "/partial.xml";
+    putFile(file, "<Settings version=\"2\"><User ipd=\"0.07\"/><Hardware><Displays primary_id=\"1\">"
+                  "<Display id=\"4\" name=\"x\"/></Displays></Hardware></Settings>");
+    struct Row {
+        std::vector<std::string> args;
+        const char* out;
+    };
+    const std::vector<Row> rows = {
+        {{"get", "--default", "0.05", "user.ipd"}, "0.07\n"},                     // the file holds it
+        {{"get", "--default", "2", "user.scale"}, "2\n"},                         // the attribute is missing
+        {{"get", "--default", "left", "user.hand"}, "left\n"},
+        {{"get", "--default", "Wall", "display.display[id=9].name"}, "Wall\n"},  // the record is missing
+        {{"get", "--default", "Wall", "display.display[id=4].name"}, "x\n"},
+        {{"get", "--default", "\"in quotes\"", "user.audio.output_device"}, "in quotes\n"},
+        {{"get", "--show-origin", "--default", "1", "user.scale"}, "--default\t1\n"},
+    };
+    for (const Row& row : rows) {
+        const ToolResult result = onFile(file, row.args);
+        EXPECT_EQ(result.code, 0) << row.args.back() << ": " << result.err;
+        EXPECT_EQ(result.out, row.out) << row.args.back();
+    }
+    EXPECT_EQ(runTool({"get", "--default", "0.05", "user.ipd"}).out, "0.05\n");  // no file at any location
+    EXPECT_EQ(onFile(file, {"get", "--default", "1", "user"}).code, 2);           // a group
+    EXPECT_EQ(onFile(file, {"get", "--default", "1", "user.ipdd"}).code, 2);
+}
+
 }  // namespace test
 }  // namespace tervox

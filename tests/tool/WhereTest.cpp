@@ -22,6 +22,34 @@ TEST_F(Where, MarksTheUserFileThatAHostLoads) {
     EXPECT_EQ(out[5], "A host loads " + userFile() + " (user).");
 }
 
+// A user file that loads hides the all-users file; where says so, and whether it still
+// holds the same settings (a copy a host's walk made).
+TEST_F(Where, SaysWhenTheUserFileHidesTheAllUsersFile) {
+    place("full.xml", allUsersFile());
+    place("full.xml", userFile());
+    const ToolResult copy = runTool({"where"});
+    ASSERT_EQ(copy.code, 0) << copy.err;
+    std::string out = copy.out;
+    for (char& c : out) c = c == '\n' ? ' ' : c;
+    EXPECT_NE(out.find("It hides the all-users file " + allUsersFile() + ": a host never reads that while the user "
+                       "file loads, so changes made there do not reach this user. The user file holds the same "
+                       "settings as the all-users file: it is a copy of it."),
+              std::string::npos) << copy.out;
+    EXPECT_EQ(nlohmann::json::parse(runTool({"where", "--json"}).out)["same_as_all_users"], true);
+    ASSERT_EQ(runTool({"set", "user.ipd", "0.07"}).code, 0);
+    const ToolResult changed = runTool({"where"});
+    out = changed.out;
+    for (char& c : out) c = c == '\n' ? ' ' : c;
+    EXPECT_NE(out.find("The user file differs from it in 1 value or record (tervox-settings diff " + allUsersFile()),
+              std::string::npos) << changed.out;
+    const nlohmann::json json = nlohmann::json::parse(runTool({"where", "--json"}).out);
+    EXPECT_EQ(json["hides_all_users"], true);
+    EXPECT_EQ(json["same_as_all_users"], false);
+    // Without an all-users file, nothing is hidden.
+    removeTree(allUsersDir + "/Tervox");
+    EXPECT_EQ(runTool({"where"}).out.find("hides"), std::string::npos);
+}
+
 TEST_F(Where, ShowsWhyAFileDoesNotLoadAndWhichOneLoadsInstead) {
     place("parse-error.xml", userFile());
     place("full.xml", allUsersFile());
