@@ -4,6 +4,9 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <sstream>
+
+#include <tinyxml.h>
 
 #include "ToolTest.h"
 
@@ -303,6 +306,98 @@ TEST_F(Draw, AFileWithNoDisplaysOrDevicesGivesAPictureThatSaysSo) {
     EXPECT_EQ(result.out.rfind("<?xml", 0), 0u);
     EXPECT_NE(result.out.find("No displays and no tracker devices in this file: nothing to draw."), std::string::npos);
     EXPECT_NE(result.out.find("0 displays"), std::string::npos);
+}
+
+namespace {
+
+struct Rect {
+    double left, top, right, bottom;
+    bool overlaps(const Rect& o) const {
+        // Touching edges and rounding of two decimals aside.
+        return left < o.right - 0.1 && o.left < right - 0.1 && top < o.bottom - 0.1 && o.top < bottom - 0.1;
+    }
+};
+
+double number(const TiXmlElement* e, const char* name) {
+    double value = 0;
+    e->QueryDoubleAttribute(name, &value);
+    return value;
+}
+
+// What a view's element covers of the page, as a name (a label: a text with its white
+// halo) or as a mark (a display, an arrow with its letter, a device's square, a
+// target's ring); false for the grid and the lines that lead from a name to its mark.
+bool coverOf(const TiXmlElement* e, Rect& rect, bool& label) {
+    const std::string name = e->ValueStr();
+    const std::string stroke = e->Attribute("stroke") ? e->Attribute("stroke") : "";
+    const double half = number(e, "stroke-width") / 2;
+    label = name == "text" && e->Attribute("paint-order");
+    if (name == "text") {
+        const double x = number(e, "x"), y = number(e, "y");
+        const double characters = static_cast<double>(std::string(e->GetText() ? e->GetText() : "").size());
+        rect = label ? Rect{x, y - 10, x + characters * 0.62 * 11, y + 3} : Rect{x - 1, y - 9, x + 7, y + 2};
+        return true;
+    }
+    if (name == "line") {
+        if (stroke == "#e4e4e4" || stroke == "#9a9a9a") return false;
+        const double x1 = number(e, "x1"), y1 = number(e, "y1"), x2 = number(e, "x2"), y2 = number(e, "y2");
+        rect = {std::min(x1, x2) - half, std::min(y1, y2) - half, std::max(x1, x2) + half, std::max(y1, y2) + half};
+        return true;
+    }
+    if (name == "circle") {
+        const double r = number(e, "r") + half;
+        rect = {number(e, "cx") - r, number(e, "cy") - r, number(e, "cx") + r, number(e, "cy") + r};
+        return true;
+    }
+    if (name == "rect") {
+        rect = {number(e, "x"), number(e, "y"), number(e, "x") + number(e, "width"), number(e, "y") + number(e, "height")};
+        return true;
+    }
+    if (name != "polygon") return false;
+    rect = {1e9, 1e9, -1e9, -1e9};
+    std::istringstream points(e->Attribute("points"));
+    double x = 0, y = 0;
+    char comma = 0;
+    while (points >> x >> comma >> y)
+        rect = {std::min(rect.left, x - half), std::min(rect.top, y - half), std::max(rect.right, x + half),
+                std::max(rect.bottom, y + half)};
+    return true;
+}
+
+}  // namespace
+
+// No name sits on another name or on any mark of its view (a display, an axis, a
+// device, a target), in the sample and in fixtures that crowd the marks together.
+TEST_F(Draw, LabelsNeverSitOnAnotherMark) {
+    for (const std::string& file : {std::string(TERVOX_TOOL_SAMPLE), fixture("draw-angles.xml"),
+                                    fixture("draw-far-apart.xml"), fixture("full.xml")}) {
+        const ToolResult drawn = onFile(file, {"draw"});
+        ASSERT_EQ(drawn.code, 0) << drawn.err;
+        TiXmlDocument svg;
+        svg.Parse(drawn.out.c_str());
+        ASSERT_FALSE(svg.Error()) << file;
+        for (const TiXmlElement* g = svg.RootElement()->FirstChildElement("g"); g; g = g->NextSiblingElement("g")) {
+            std::vector<std::pair<Rect, std::string>> labels;
+            std::vector<Rect> marks;
+            for (const TiXmlElement* e = g->FirstChildElement(); e; e = e->NextSiblingElement()) {
+                Rect rect{};
+                bool label = false;
+                if (!coverOf(e, rect, label)) continue;
+                if (label) labels.push_back({rect, e->GetText()});
+                else marks.push_back(rect);
+            }
+            ASSERT_FALSE(labels.empty()) << file << " " << g->Attribute("id");
+            for (std::size_t i = 0; i < labels.size(); ++i) {
+                for (const Rect& mark : marks)
+                    EXPECT_FALSE(labels[i].first.overlaps(mark))
+                        << file << " " << g->Attribute("id") << ": " << labels[i].second << " on a mark at " << mark.left
+                        << "," << mark.top;
+                for (std::size_t j = 0; j < i; ++j)
+                    EXPECT_FALSE(labels[i].first.overlaps(labels[j].first))
+                        << file << " " << g->Attribute("id") << ": " << labels[i].second << " on " << labels[j].second;
+            }
+        }
+    }
 }
 
 TEST_F(Draw, WritesTheFileNamedByOutputAndNeverTheSettingsFile) {

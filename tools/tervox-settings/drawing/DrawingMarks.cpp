@@ -18,7 +18,9 @@ const double CHAR_WIDTH = 0.62 * FONT_SIZE;  // an estimate: the viewer picks th
 const double LABEL_HEIGHT = 13;
 const std::size_t LABEL_LIMIT = 40;      // characters of a name shown
 const std::size_t LABELLED_LIMIT = 300;  // names per view; more would only cover each other
+const std::size_t CROWDED_LIMIT = 40;    // names per view that are looked for a free place
 const double DEVICE_SIZE = 8, TARGET_RADIUS = 7;
+const double RING_STROKE = 2.5;  // a target's ring, around its radius
 
 Point3 along(const Point3& from, const Point3& direction, double length) {
     return {from.x + direction.x * length, from.y + direction.y * length, from.z + direction.z * length};
@@ -55,6 +57,10 @@ std::vector<std::size_t> farthestFirst(const std::vector<Shape>& shapes, const V
     return order;
 }
 
+// The part of the page a mark covers, with the half of its stroke that lies outside its
+// outline and a little room: a display seen edge on is a line of no width.
+Box widened(const Box& box, double by) { return {box.x - by, box.y - by, box.width + 2 * by, box.height + 2 * by}; }
+
 Point3 centreOf(const DisplayShape& display) { return display.centre; }
 Point3 positionOf(const DeviceShape& device) { return device.pose.position; }
 
@@ -71,7 +77,7 @@ void drawDisplay(SvgWriter& svg, const View& view, const DisplayShape& display, 
         top = std::min(top, y);
         bottom = std::max(bottom, y);
     }
-    labels.avoid({left, top, right - left, bottom - top});
+    labels.avoid(widened({left, top, right - left, bottom - top}, display.primary ? 3 : 2.5));
     svg.raw("<polygon points=\"" + points + "\" fill=\"" + colour + "\" fill-opacity=\"0.15\" stroke=\"" + colour +
             "\" stroke-width=\"" + (display.primary ? "4" : "3") +
             "\" stroke-linejoin=\"round\" stroke-linecap=\"round\"/>\n");
@@ -89,6 +95,19 @@ std::vector<std::pair<double, double>> labelPlaces(double width) {
     for (int k = 0; k <= 8; ++k)
         for (const double row : {k * LABEL_HEIGHT, -(k + 1) * LABEL_HEIGHT})
             for (const double x : {6.0, -6 - width}) places.push_back({x, -4 + row});
+    return places;
+}
+
+// Every place of `area` for a box of `width`, on a grid, the nearest to (x, y) first:
+// where no place beside its mark is free, a name goes to the nearest free one.
+std::vector<Box> placesInArea(const Box& area, double width, double x, double y) {
+    std::vector<Box> places;
+    const double step = LABEL_HEIGHT / 2;
+    for (double top = area.y; top + LABEL_HEIGHT <= area.y + area.height; top += step)
+        for (double left = area.x; left + width <= area.x + area.width; left += step)
+            places.push_back({left, top, width, LABEL_HEIGHT});
+    const auto distance = [&](const Box& b) { return std::hypot(b.x + b.width / 2 - x, b.y + b.height / 2 - y); };
+    std::stable_sort(places.begin(), places.end(), [&](const Box& a, const Box& b) { return distance(a) < distance(b); });
     return places;
 }
 
@@ -119,12 +138,16 @@ Box drawArrow(SvgWriter& svg, const View& view, const Point3& from, const Point3
     const double tipX = x2, tipY = y2;
     if (!clipSegment(view.area, x1, y1, x2, y2)) return {};
     svg.line(x1, y1, x2, y2, colour, width, "stroke-linecap=\"round\"");
-    const Box covered{std::min(x1, x2) - 3, std::min(y1, y2) - 3, std::fabs(x2 - x1) + 6, std::fabs(y2 - y1) + 6};
+    Box covered{std::min(x1, x2) - 3, std::min(y1, y2) - 3, std::fabs(x2 - x1) + 6, std::fabs(y2 - y1) + 6};
     if (x2 != tipX || y2 != tipY) return covered;  // the tip lies outside the view
     drawHead(svg, x1, y1, x2, y2, colour);
-    if (!name.empty())
-        svg.text(x2 + 4 * (x2 - x1) / seen - 3, y2 + 4 * (y2 - y1) / seen + 3, name,
-                 "font-size=\"9\" fill=\"" + colour + "\"");
+    if (name.empty()) return covered;
+    const double nameX = x2 + 4 * (x2 - x1) / seen - 3, nameY = y2 + 4 * (y2 - y1) / seen + 3;
+    svg.text(nameX, nameY, name, "font-size=\"9\" fill=\"" + colour + "\"");
+    // The name's letter, one character of the small font, is part of the mark.
+    const double left = std::min(covered.x, nameX - 1), top = std::min(covered.y, nameY - 9);
+    const double right = std::max(covered.x + covered.width, nameX + 7), bottom = std::max(covered.y + covered.height, nameY + 2);
+    covered = {left, top, right - left, bottom - top};
     return covered;
 }
 
@@ -132,23 +155,31 @@ void Labels::add(double x, double y, const std::string& text, bool bold) {
     if (labels_.size() < LABELLED_LIMIT) labels_.push_back({x, y, text, bold});
 }
 
+// Where the name of `label` goes: beside its mark, else the nearest place that covers no
+// mark and no name; where none is free (a view crowded past reading), beside the mark.
+Box Labels::place(const Label& label, const std::vector<Box>& taken) const {
+    const Box& area = view_.area;
+    const double width = std::min(static_cast<double>(textLength(label.text, LABEL_LIMIT)) * CHAR_WIDTH, area.width);
+    const auto free = [&](const Box& box) {
+        return area.contains(box) && std::none_of(taken.begin(), taken.end(), [&](const Box& b) { return b.overlaps(box); });
+    };
+    for (const auto& place : labelPlaces(width)) {
+        const Box box{label.x + place.first, label.y + place.second - 10, width, LABEL_HEIGHT};
+        if (free(box)) return box;
+    }
+    if (labels_.size() <= CROWDED_LIMIT)
+        for (const Box& box : placesInArea(area, width, label.x, label.y))
+            if (free(box)) return box;
+    Box chosen{label.x + 6, label.y - 14, width, LABEL_HEIGHT};
+    chosen.x = std::max(area.x, std::min(chosen.x, area.x + area.width - width));
+    chosen.y = std::max(area.y, std::min(chosen.y, area.y + area.height - LABEL_HEIGHT));
+    return chosen;
+}
+
 void Labels::draw(SvgWriter& svg) const {
     std::vector<Box> taken = obstacles_;
-    const Box& area = view_.area;
     for (const Label& label : labels_) {
-        const double width = std::min(static_cast<double>(textLength(label.text, LABEL_LIMIT)) * CHAR_WIDTH, area.width);
-        // Where every place is taken, the first place, moved inside the view.
-        Box chosen{label.x + 6, label.y - 14, width, LABEL_HEIGHT};
-        chosen.x = std::max(area.x, std::min(chosen.x, area.x + area.width - width));
-        chosen.y = std::max(area.y, std::min(chosen.y, area.y + area.height - LABEL_HEIGHT));
-        for (const auto& place : labelPlaces(width)) {
-            const Box box{label.x + place.first, label.y + place.second - 10, width, LABEL_HEIGHT};
-            const bool free = std::none_of(taken.begin(), taken.end(), [&](const Box& b) { return b.overlaps(box); });
-            if (free && area.contains(box)) {
-                chosen = box;
-                break;
-            }
-        }
+        const Box chosen = place(label, taken);
         taken.push_back(chosen);
         const auto near = nearestPoint(chosen, label.x, label.y);
         if (std::hypot(near.first - label.x, near.second - label.y) > LABEL_HEIGHT)
@@ -175,11 +206,11 @@ void drawDevices(SvgWriter& svg, const View& view, const Scene& scene, const Lay
             drawTargetSample(svg, view.pageX(target.pose.position), view.pageY(target.pose.position));
         const double x = view.pageX(device.pose.position), y = view.pageY(device.pose.position);
         drawDeviceSample(svg, x, y);
-        labels.avoid({x - TARGET_RADIUS, y - TARGET_RADIUS, 2 * TARGET_RADIUS, 2 * TARGET_RADIUS});
+        labels.avoid(widened({x - TARGET_RADIUS, y - TARGET_RADIUS, 2 * TARGET_RADIUS, 2 * TARGET_RADIUS}, RING_STROKE));
         labels.add(x + DEVICE_SIZE / 2, y - DEVICE_SIZE / 2, device.label, true);
         for (const TargetShape& target : device.targets) {
             const double tx = view.pageX(target.pose.position), ty = view.pageY(target.pose.position);
-            labels.avoid({tx - TARGET_RADIUS, ty - TARGET_RADIUS, 2 * TARGET_RADIUS, 2 * TARGET_RADIUS});
+            labels.avoid(widened({tx - TARGET_RADIUS, ty - TARGET_RADIUS, 2 * TARGET_RADIUS, 2 * TARGET_RADIUS}, RING_STROKE));
             labels.add(tx + TARGET_RADIUS, ty - TARGET_RADIUS, target.label, false);
         }
     }
@@ -194,6 +225,8 @@ void drawDeviceSample(SvgWriter& svg, double x, double y) {
     svg.rect({x - DEVICE_SIZE / 2, y - DEVICE_SIZE / 2, DEVICE_SIZE, DEVICE_SIZE}, DEVICE_COLOUR, "#ffffff", 1);
 }
 
-void drawTargetSample(SvgWriter& svg, double x, double y) { svg.circle(x, y, TARGET_RADIUS, "none", TARGET_COLOUR, 2.5); }
+void drawTargetSample(SvgWriter& svg, double x, double y) {
+    svg.circle(x, y, TARGET_RADIUS, "none", TARGET_COLOUR, RING_STROKE);
+}
 
 }  // namespace tool

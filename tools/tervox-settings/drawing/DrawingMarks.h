@@ -31,7 +31,8 @@ public:
     void add(double x, double y, const std::string& text, bool bold);
     // A mark that no name may cover.
     void avoid(const Box& box) { obstacles_.push_back(box); }
-    // Places each name beside its mark where it covers no name placed before it.
+    // Places each name beside its mark where it covers no mark and no name placed before
+    // it, else at the nearest free place in the view (with a line to its mark).
     void draw(SvgWriter& svg) const;
 
 private:
@@ -40,6 +41,7 @@ private:
         std::string text;
         bool bold;
     };
+    Box place(const Label& label, const std::vector<Box>& taken) const;
     const View& view_;
     std::vector<Label> labels_;
     std::vector<Box> obstacles_;
