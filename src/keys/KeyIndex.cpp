@@ -160,21 +160,18 @@ bool wantedKey(const List& list, const Bracket& bracket, Value& wanted, std::str
 // The record of `list` below `parent` whose record key is `wanted` (the bracket's n-th
 // one); false, with `why` saying how many there are, when there is none.
 bool findByKey(Parts& parts, const List& list, const Indices& parent, const Bracket& bracket, const Value& wanted,
-               unsigned int count, unsigned int& index, std::string& why) {
+               unsigned int& index, std::string& why) {
     const Field& keyField = *table().fields[list.keyField];
     const bool anyCase = keyField.definition.type == SettingsKeys::VALUE_TYPE_CHOICE;
     unsigned int seen = 0;
-    for (unsigned int r = 0; r < count; ++r) {
-        Indices record = parent;
-        record.push_back(r);
-        Value value;
-        if (!keyField.access->get(parts, record, value)) continue;
+    bool found = false;
+    forEachRecord(parts, keyField, parent, [&](unsigned int r, const Value& value) {
         const bool same = anyCase ? equalIgnoringCase(value.text, wanted.text) : value == wanted;
-        if (same && ++seen == bracket.occurrence) {
-            index = r;
-            return true;
-        }
-    }
+        found = same && ++seen == bracket.occurrence;
+        if (found) index = r;
+        return !found;
+    });
+    if (found) return true;
     const std::string shown = keyField.definition.type == SettingsKeys::VALUE_TYPE_TEXT ? quoted(bracket.value) : bracket.value;
     const std::string what = "the " + list.definition.recordKey + " " + shown;
     if (seen == 0) why = "no " + list.definition.noun + " has " + what;
@@ -201,7 +198,7 @@ bool resolveBrackets(Parts& parts, const std::string& pattern, const std::vector
             why = writtenKey(pattern, written) + ": " + reason;
             return false;
         }
-        const bool found = byKey ? findByKey(parts, list, indices, bracket, wanted, count, index, reason) : index < count;
+        const bool found = byKey ? findByKey(parts, list, indices, bracket, wanted, index, reason) : index < count;
         if (!found) {
             const std::string record = writtenKey(pattern.substr(0, at + 3), std::vector<std::string>(written.begin(), written.begin() + static_cast<long>(k) + 1));
             const std::string key = writtenKey(pattern, written);
@@ -312,6 +309,17 @@ void walk(Parts& parts, const Resolved* scope, const std::function<void(const Fi
           const std::function<bool(const List&, const Indices&)>& enter) {
     Indices indices;
     walkItems(parts, table().top, indices, scope, visit, enter);
+}
+
+void forEachRecord(Parts& parts, const Field& field, const Indices& parent,
+                   const std::function<bool(unsigned int, const Value&)>& visit) {
+    const unsigned int count = table().lists[field.list]->access.count(parts, parent);
+    for (unsigned int r = 0; r < count; ++r) {
+        Indices record = parent;
+        record.push_back(r);
+        Value value;
+        if (field.access->get(parts, record, value) && !visit(r, value)) return;
+    }
 }
 
 void forEachKey(Parts& parts, const Resolved* scope,

@@ -54,6 +54,11 @@ void forEachKey(Parts& parts, const Resolved* scope,
 void walk(Parts& parts, const Resolved* scope, const std::function<void(const Field&, const Indices&)>& visit,
           const std::function<bool(const List&, const Indices&)>& enter);
 
+// Calls `visit` with the index and the value of `field` of each record of the field's
+// list below `parent`, in file order, until it returns false.
+void forEachRecord(Parts& parts, const Field& field, const Indices& parent,
+                   const std::function<bool(unsigned int record, const Value& value)>& visit);
+
 // Whether `pattern` is `scope` or lies below it.
 bool isWithin(const std::string& pattern, const std::string& scope);
 

@@ -336,21 +336,19 @@ void ProblemFinder::checkRepeatedKeys() {
         if (!list.definition.uniqueKey || list.keyField < 0) return true;
         const Field& keyField = *table().fields[list.keyField];
         std::map<std::string, unsigned int> first;
-        const unsigned int count = list.access.count(parts_, parent);
-        for (unsigned int r = 0; r < count; ++r) {
+        forEachRecord(parts_, keyField, parent, [&](unsigned int r, const Value& key) {
             Indices record = parent;
             record.push_back(r);
-            Value key;
-            if (!keyField.access->get(parts_, record, key)) continue;
             const auto seen = first.emplace(formatValue(key), r);
-            if (seen.second) continue;
+            if (seen.second) return true;
             Indices earlier = parent;
             earlier.push_back(seen.first->second);
             const std::string shown = keyField.definition.type == SettingsKeys::VALUE_TYPE_TEXT ? quoted(key.text) : formatValue(key);
             report(concreteKey(keyField.pattern, record), ERROR,
                    keyField.definition.key + " " + shown + " repeats that of " + concreteKey(list.pattern + "[N]", earlier) +
                        "; the library's lookups by " + keyField.definition.key + " never reach this " + list.definition.noun);
-        }
+            return true;
+        });
         return true;
     });
 }
@@ -377,20 +375,14 @@ std::string keysInWords(const List& list, const Field& keyField, const std::vect
 // the values of that field, as people read them, go to `shown`.
 bool ProblemFinder::findRecord(const Field& keyField, const Indices& parent, const Value& key, Indices& record,
                                std::vector<std::string>* shown) {
-    const List& list = *table().lists[keyField.list];
-    const unsigned int count = list.access.count(parts_, parent);
-    for (unsigned int r = 0; r < count; ++r) {
-        Indices at = parent;
-        at.push_back(r);
-        Value value;
-        if (!keyField.access->get(parts_, at, value)) continue;
-        if (value == key) {
-            record = at;
-            return true;
-        }
-        if (shown) shown->push_back(shownKey(keyField, value));
-    }
-    return false;
+    bool found = false;
+    forEachRecord(parts_, keyField, parent, [&](unsigned int r, const Value& value) {
+        found = value == key;
+        if (found) (record = parent).push_back(r);
+        else if (shown) shown->push_back(shownKey(keyField, value));
+        return !found;
+    });
+    return found;
 }
 
 void ProblemFinder::checkReferences() {

@@ -164,10 +164,8 @@ Commands setUpCommands(CLI::App& app, const tool::Command* named, const tool::Gl
     return commands;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    CLI::App app{DESCRIPTION, "tervox-settings"};
+// The tool's own options and help; the option --file, to tell it given from not.
+CLI::Option* setUpTool(CLI::App& app, std::string& file, std::string& colour) {
     app.set_version_flag("--version", VERSION);
     app.require_subcommand(1);
     app.fallthrough();  // --file may also follow the command
@@ -179,20 +177,36 @@ int main(int argc, char** argv) {
                "that differ; 2 usage error (an unknown command, option or key); 3 no such\n"
                "record in the file; 4 the file cannot be read (none at any location, or it\n"
                "does not load); 5 the file cannot be written (read-only, busy, disk full).");
-    std::string file, colour = "auto";
-    CLI::Option* fileOption = app.add_option("--file", file, "Use this settings file, no other")->type_name("PATH");
-    app.add_option("--color", colour, "always, never or auto (colour on a terminal)")
-        ->type_name("WHEN");
+    app.add_option("--color", colour, "always, never or auto (colour on a terminal)")->type_name("WHEN");
+    return app.add_option("--file", file, "Use this settings file, no other")->type_name("PATH");
+}
 
-    std::vector<std::string> words(argv, argv + argc);
-    const bool all = printsMadeFile(argc, argv);
-    int at = all ? -1 : commandWord(words);
-    if (at >= 0 && words[at] == "help" && !helpAsOption(words, at)) return unknownCommand(words[at]);
-    at = all ? -1 : commandWord(words);
-    const tool::Command* named = nullptr;
+// The command the line names (`help` taken as the --help it stands for), or null when
+// it names none; false after saying so when it names one the tool does not have.
+bool findCommand(std::vector<std::string>& words, const tool::Command*& named) {
+    named = nullptr;
+    int at = commandWord(words);
+    if (at >= 0 && words[at] == "help" && !helpAsOption(words, at)) {
+        unknownCommand(words[at]);
+        return false;
+    }
+    at = commandWord(words);
     for (const tool::Command& command : tool::commandTable())
         if (at >= 0 && words[at] == command.name) named = &command;
-    if (at >= 0 && !named) return unknownCommand(words[at]);
+    if (at >= 0 && !named) unknownCommand(words[at]);
+    return at < 0 || named;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    CLI::App app{DESCRIPTION, "tervox-settings"};
+    std::string file, colour = "auto";
+    CLI::Option* fileOption = setUpTool(app, file, colour);
+    std::vector<std::string> words(argv, argv + argc);
+    const bool all = printsMadeFile(argc, argv);
+    const tool::Command* named = nullptr;
+    if (!all && !findCommand(words, named)) return tool::EXIT_USAGE;
     tool::GlobalOptions global;
     const Commands commands = setUpCommands(app, named, global);
     if (all) return printMadeFile(app, argc, argv);

@@ -3,19 +3,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdlib>
 
 #include "shell/Editor.h"
 
 namespace tool {
 
-std::string editorCommand() {
-    for (const char* name : {"VISUAL", "EDITOR"}) {
-        const char* value = std::getenv(name);
-        if (value && *value) return value;
-    }
-    return "vi";
-}
+const char* systemEditor() { return "vi"; }
 
 bool runEditor(const std::string& command, const std::string& path, std::string& why) {
     const std::string script = command + " \"$1\"";

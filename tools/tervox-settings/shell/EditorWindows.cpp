@@ -6,13 +6,7 @@
 
 namespace tool {
 
-std::string editorCommand() {
-    for (const char* name : {"VISUAL", "EDITOR"}) {
-        const char* value = std::getenv(name);
-        if (value && *value) return value;
-    }
-    return "notepad";
-}
+const char* systemEditor() { return "notepad"; }
 
 bool runEditor(const std::string& command, const std::string& path, std::string& why) {
     // The path is one of the tool's own temporary files: a folder name has no quote.
