@@ -7,7 +7,8 @@
 //         settings.Save();
 //     }
 //
-// Keys are those of `tervox-settings show`: "user.ipd", "display.display[1].offset".
+// Keys are those of `tervox-settings show`: "user.ipd", "display.display[1].offset"; a
+// record also by its record key, as the tool's diff prints it: "display.display[id=2].offset".
 // Get() gives a value in its text form ("0.064", "left", "(0, 0.1, 0.2)"); the typed
 // getters and setters take the key's own type. A refused value or an unknown key throws
 // ArgumentException with nothing changed (ImplausibleValueException, one of them, for a

@@ -2,7 +2,9 @@
  * (Python through ctypes, C# through P/Invoke, game engines). Plain C99; the functions
  * are exported with C linkage from the same shared library as the C++ classes, and work
  * on the same file, by the same keys as the tervox-settings tool ("user.ipd",
- * "display.display[1].offset", "tracker.device[0].target[2].rotation").
+ * "display.display[1].offset", "tracker.device[0].target[2].rotation"). A record is
+ * named by its index or by its record key, as the tool's diff prints it:
+ * "display.display[id=2].offset", "tracker.device[name=\"Display tracker\"].position".
  *
  * Values have one text form, the one tvx_settings_get() gives, tvx_settings_set() takes
  * and `tervox-settings show` prints: booleans "true" and "false", whole numbers in

@@ -7,7 +7,8 @@
         settings.save()
 
 Keys are those of `tervox-settings show`: "user.ipd", "display.display[1].offset",
-"tracker.device[0].target[2].rotation". Values come as Python types: bool, int, float,
+"tracker.device[0].target[2].rotation"; a record also by its record key, as the tool's
+diff prints it: "display.display[id=2].offset". Values come as Python types: bool, int, float,
 str (texts and choices), tuples of floats for vectors, and for matrices a tuple of three
 rows of three floats.
 
