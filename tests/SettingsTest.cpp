@@ -132,7 +132,7 @@ TEST_F(SettingsTest, UnreadableUserFileIsKeptAsideBeforeTheCopy) {
     EXPECT_EQ(readFile(userDir + "/Tervox/" + aside), "<Settings version=\"typo\" <oops");
     const Settings::FileActions actions = settings.getFileActions();
     EXPECT_EQ(actions.keptAside, userFile());
-    EXPECT_EQ(actions.keptAsideAs, userDir + "/Tervox/" + aside);
+    EXPECT_EQ(actions.keptAsideAs, userFile() + aside.substr(std::string("Settings.xml").size()));
     EXPECT_NE(actions.keptAsideReason.find("line 1"), std::string::npos) << actions.keptAsideReason;
     EXPECT_EQ(actions.copiedFrom, allUsersFile());
     EXPECT_EQ(actions.copiedTo, userFile());
