@@ -27,7 +27,7 @@ struct Bracket {
     std::string field, value;     // RECORD_KEY: the field named, and its value as written
     bool quoted = false;          // the value was in quotes (read with its escapes)
     unsigned int occurrence = 1;  // RECORD_KEY: the n-th record with that key
-    std::string written;          // the bracket as the key spells it
+    std::size_t begin = 0, end = 0;  // where the key spells it: key.substr(begin, end - begin)
 };
 
 // Up to nine digits; false for anything else.
@@ -45,16 +45,33 @@ bool readOccurrence(std::string& value, unsigned int& occurrence) {
     return occurrence > 0;
 }
 
+// An index of up to nine digits that opens at `key[open]`: the position of its "]", or
+// npos for another bracket. (The keys a file's listing walks are all of this kind.)
+std::size_t readIndex(const std::string& key, std::size_t open, Bracket& bracket) {
+    unsigned int number = 0;
+    std::size_t at = open + 1;
+    for (; at < key.size() && at - open <= 9 && key[at] >= '0' && key[at] <= '9'; ++at)
+        number = number * 10 + static_cast<unsigned int>(key[at] - '0');
+    if (at == open + 1 || at >= key.size() || key[at] != ']') return std::string::npos;
+    bracket.index = number;
+    return at;
+}
+
 // Reads the bracket that opens at `key[open]`; the position of its "]", or npos.
 std::size_t readBracket(const std::string& key, std::size_t open, Bracket& bracket, std::string& why) {
+    bracket.begin = open;
+    std::size_t close = readIndex(key, open, bracket);
+    if (close != std::string::npos) {
+        bracket.end = close + 1;
+        return close;
+    }
     const std::size_t equals = key.find_first_of("=]", open);
     if (equals == std::string::npos) return std::string::npos;
-    std::size_t close = key.find(']', open);
-    if (key[equals] == ']') {  // an index
-        const std::string inside = key.substr(open + 1, close - open - 1);
-        if (inside == "N") bracket.kind = Bracket::Kind::ANY;
-        else if (!readNumber(inside, bracket.index)) return std::string::npos;
-        bracket.written = key.substr(open, close - open + 1);
+    close = key.find(']', open);
+    if (key[equals] == ']') {  // not an index: "[N]", or malformed
+        if (key.compare(open, close - open + 1, "[N]") != 0) return std::string::npos;
+        bracket.kind = Bracket::Kind::ANY;
+        bracket.end = close + 1;
         return close;
     }
     bracket.kind = Bracket::Kind::RECORD_KEY;
@@ -78,7 +95,7 @@ std::size_t readBracket(const std::string& key, std::size_t open, Bracket& brack
         if (!readOccurrence(bracket.value, bracket.occurrence)) return std::string::npos;
     }
     if (close == std::string::npos) return close;
-    bracket.written = key.substr(open, close - open + 1);
+    bracket.end = close + 1;
     return close;
 }
 
@@ -87,13 +104,14 @@ std::size_t readBracket(const std::string& key, std::size_t open, Bracket& brack
 bool parseKey(const std::string& key, bool patterns, std::string& pattern, std::vector<Bracket>& brackets,
               bool& isPattern, std::string& why) {
     bool spelled = false;
+    pattern.reserve(key.size() + 8);
+    std::string reason;
     for (std::size_t i = 0; i < key.size(); ++i) {
-        if (key[i] != '[') {
-            pattern += key[i];
-            continue;
-        }
+        const std::size_t open = key.find('[', i);
+        pattern.append(key, i, open == std::string::npos ? std::string::npos : open - i);
+        if (open == std::string::npos) break;
+        i = open;
         Bracket bracket;
-        std::string reason;
         const std::size_t close = readBracket(key, i, bracket, reason);
         if (close == std::string::npos || (bracket.kind == Bracket::Kind::ANY && !patterns)) {
             why = key + ": " + (reason.empty() ? "a record is written by its index, [0], [1], ..., or by its key, "
@@ -102,7 +120,7 @@ bool parseKey(const std::string& key, bool patterns, std::string& pattern, std::
             return false;
         }
         (bracket.kind == Bracket::Kind::ANY ? isPattern : spelled) = true;
-        brackets.push_back(bracket);
+        brackets.push_back(std::move(bracket));
         pattern += INDEX;
         i = close;
     }
@@ -110,9 +128,9 @@ bool parseKey(const std::string& key, bool patterns, std::string& pattern, std::
     return !(spelled && isPattern);  // all records, or none
 }
 
-std::vector<std::string> writtenOf(const std::vector<Bracket>& brackets) {
+std::vector<std::string> writtenOf(const std::string& key, const std::vector<Bracket>& brackets) {
     std::vector<std::string> written;
-    for (const Bracket& bracket : brackets) written.push_back(bracket.written);
+    for (const Bracket& bracket : brackets) written.push_back(key.substr(bracket.begin, bracket.end - bracket.begin));
     return written;
 }
 
@@ -180,9 +198,8 @@ bool findByKey(Parts& parts, const List& list, const Indices& parent, const Brac
 }
 
 // The indices of the brackets, each record checked against those that exist.
-bool resolveBrackets(Parts& parts, const std::string& pattern, const std::vector<Bracket>& brackets, Indices& indices,
-                     std::string& why) {
-    const std::vector<std::string> written = writtenOf(brackets);
+bool resolveBrackets(Parts& parts, const std::string& key, const std::string& pattern, const std::vector<Bracket>& brackets,
+                     Indices& indices, std::string& why) {
     std::size_t k = 0;
     for (std::size_t at = pattern.find(INDEX); at != std::string::npos; at = pattern.find(INDEX, at + 1), ++k) {
         const auto node = table().nodes.find(pattern.substr(0, at));
@@ -195,14 +212,15 @@ bool resolveBrackets(Parts& parts, const std::string& pattern, const std::vector
         Value wanted;
         const bool byKey = bracket.kind == Bracket::Kind::RECORD_KEY;
         if (byKey && !wantedKey(list, bracket, wanted, reason)) {
-            why = writtenKey(pattern, written) + ": " + reason;
+            why = writtenKey(pattern, writtenOf(key, brackets)) + ": " + reason;
             return false;
         }
         const bool found = byKey ? findByKey(parts, list, indices, bracket, wanted, index, reason) : index < count;
         if (!found) {
+            const std::vector<std::string> written = writtenOf(key, brackets);
             const std::string record = writtenKey(pattern.substr(0, at + 3), std::vector<std::string>(written.begin(), written.begin() + static_cast<long>(k) + 1));
-            const std::string key = writtenKey(pattern, written);
-            why = (key == record ? "no " + record : key + ": no " + record) + " (" +
+            const std::string whole = writtenKey(pattern, written);
+            why = (whole == record ? "no " + record : whole + ": no " + record) + " (" +
                   (reason.empty() ? countOf(count, list.definition.noun) : reason) + ")";
             return false;
         }
@@ -252,7 +270,7 @@ std::string suggestKey(const std::string& key) {
     bool isPattern = false;
     if (!parseKey(key, true, pattern, brackets, isPattern, why)) return "";
     if (table().nodes.count(pattern)) return "";
-    return suggestion(pattern, writtenOf(brackets));
+    return suggestion(pattern, writtenOf(key, brackets));
 }
 
 std::string patternOf(const std::string& key) {
@@ -295,12 +313,12 @@ bool resolveKey(Parts& parts, const char* key, bool patterns, Resolved& resolved
     if (!parseKey(key, patterns, parsed.pattern, brackets, parsed.isPattern, why)) return false;
     const auto node = table().nodes.find(parsed.pattern);
     if (node == table().nodes.end()) {
-        const std::string meant = suggestion(parsed.pattern, writtenOf(brackets));
+        const std::string meant = suggestion(parsed.pattern, writtenOf(key, brackets));
         why = "unknown key " + std::string(key) + (meant.empty() ? "" : " (did you mean " + meant + "?)");
         return false;
     }
     parsed.node = node->second;
-    if (!parsed.isPattern && !resolveBrackets(parts, parsed.pattern, brackets, parsed.indices, why)) return false;
+    if (!parsed.isPattern && !resolveBrackets(parts, key, parsed.pattern, brackets, parsed.indices, why)) return false;
     resolved = parsed;
     return true;
 }

@@ -55,9 +55,11 @@ std::string allowedText(const KeyDefinition& definition) {
     return "";
 }
 
+// The groups above `pattern`, from the nearest: every node's groups are in the table, so
+// the first one there ends the walk.
 void addGroups(Table& table, const std::string& pattern) {
-    for (std::size_t dot = pattern.find('.'); dot != std::string::npos; dot = pattern.find('.', dot + 1))
-        table.nodes.emplace(pattern.substr(0, dot), Node{NodeKind::GROUP, -1});
+    for (std::size_t dot = pattern.rfind('.'); dot != std::string::npos && dot > 0; dot = pattern.rfind('.', dot - 1))
+        if (!table.nodes.emplace(pattern.substr(0, dot), Node{NodeKind::GROUP, -1}).second) return;
 }
 
 void describeField(Field& field) {
@@ -84,8 +86,10 @@ void describeField(Field& field) {
     d.element = field.element.c_str();
     d.attributes = definition.attributes.c_str();
     d.section = field.part == ROOT_PART ? -1 : field.part;
-    d.missingValue = field.missingText.c_str();
-    d.refersTo = definition.refersTo.c_str();
+    // The file's boolean reader makes a missing attribute false; every other reader
+    // leaves the value as it was: a new section's, or a new record's.
+    d.missingValue = definition.type == SettingsKeys::VALUE_TYPE_BOOL ? "false" : d.defaultValue;
+    d.refersTo = definition.refersTo;
 }
 
 void describeList(List& list) {
@@ -158,10 +162,6 @@ void Builder::addField(const KeyDefinition& definition, std::unique_ptr<FieldAcc
     Value defaults;
     field->access->getDefault(defaults);
     field->defaultText = formatValue(defaults);
-    // The file's boolean reader makes a missing attribute false; every other reader
-    // leaves the value as it was: a new section's, or a new record's.
-    field->missingText = definition.type == SettingsKeys::VALUE_TYPE_BOOL ? formatValue(Value::ofBool(false))
-                                                                          : field->defaultText;
 
     const int index = static_cast<int>(table_.fields.size());
     if (list && definition.key == list->definition.recordKey) table_.lists[open_.back()]->keyField = index;

@@ -92,8 +92,8 @@ struct KeyDefinition {
     // The value names a record by its key field: the pattern of that field
     // ("display.display[N].id"). With `refersWithin`, among the records of the record that
     // another key of the same record names ("device_name": the targets of that device).
-    std::string refersTo;
-    std::string refersWithin;
+    const char* refersTo = "";
+    const char* refersWithin = "";
 
     KeyDefinition& unitIs(const std::string& text) { unit = text; return *this; }
     KeyDefinition& in(const std::string& elementPath, const std::string& names) {
@@ -102,7 +102,7 @@ struct KeyDefinition {
         return *this;
     }
     KeyDefinition& range(double low, double high) { hasRange = true; minimum = low; maximum = high; return *this; }
-    KeyDefinition& refers(const std::string& pattern, const std::string& within = "") {
+    KeyDefinition& refers(const char* pattern, const char* within = "") {
         refersTo = pattern;
         refersWithin = within;
         return *this;
@@ -145,7 +145,6 @@ struct Field {
     FilePath path;
     std::vector<std::string> attributeNames;
     std::string defaultText;
-    std::string missingText;  // what the library reads when the element lacks the attribute
     int part = ROOT_PART;
     int list = -1;           // the list whose records hold it
     std::unique_ptr<FieldAccess> access;

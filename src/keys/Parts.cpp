@@ -103,8 +103,10 @@ bool Records<Settings>::modify(Parts& parts, const Indices&,
 
 template <>
 void Records<Settings>::fresh(const std::function<void(const Settings&)>& use) {
-    const Settings defaults(false);  // computes the locations, loads nothing
-    use(defaults);
+    // One for the process (it computes the locations, and loads nothing), kept like the
+    // key table it serves.
+    static const Settings* const defaults = new Settings(false);
+    use(*defaults);
 }
 
 // The sections.

@@ -387,7 +387,7 @@ bool ProblemFinder::findRecord(const Field& keyField, const Indices& parent, con
 
 void ProblemFinder::checkReferences() {
     forEachKey(parts_, nullptr, [&](const Field& field, const Indices& indices) {
-        if (!field.definition.refersTo.empty()) checkReference(field, indices);
+        if (*field.definition.refersTo) checkReference(field, indices);
     });
 }
 
@@ -403,7 +403,7 @@ void ProblemFinder::checkReference(const Field& field, const Indices& indices) {
     const List& list = *table().lists[keyField.list];
     Indices parent, record;
     std::string owner;
-    if (!field.definition.refersWithin.empty()) {
+    if (*field.definition.refersWithin) {
         const std::string pattern = field.pattern.substr(0, field.pattern.rfind('.') + 1) + field.definition.refersWithin;
         const Field& other = *table().fields[table().nodes.at(pattern).index];
         const Field& outerKey = *table().fields[table().nodes.at(other.definition.refersTo).index];

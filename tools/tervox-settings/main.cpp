@@ -159,7 +159,9 @@ Commands setUpCommands(CLI::App& app, const tool::Command* named, const tool::Gl
         sub->allow_extras();  // said in the tool's words (Usage.h)
         tool::Arguments arguments(*sub);
         commands.emplace_back(sub, command.define(arguments, global));
-        sub->footer(sub->get_footer() + tool::examplesText(command) + COMMAND_FOOTER);
+        // After the command's own text (Arguments::about), which the help joins to it with a
+        // line break of its own.
+        sub->footer((tool::examplesText(command) + COMMAND_FOOTER).substr(1));
     }
     return commands;
 }

@@ -27,6 +27,9 @@ void Arguments::option(const char* names, std::string& value, const char* help, 
     if (given) option->each([given](const std::string&) { *given = true; });
 }
 
-void Arguments::about(const std::string& text) { command_.footer(wrapped(text)); }
+// Wrapped only when the help is printed: a command that runs does not pay for it.
+void Arguments::about(const std::string& text) {
+    command_.footer(std::function<std::string()>([text] { return wrapped(text); }));
+}
 
 }  // namespace tool

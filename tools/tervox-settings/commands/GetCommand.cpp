@@ -81,12 +81,14 @@ int printGroup(Session& session, const GetOptions& options, const std::vector<st
 }
 
 int runGet(const GlobalOptions& global, GetOptions options) {
-    if (!isKnownKey(options.key)) return EXIT_USAGE;
     if (options.hasFallback && !argumentValue(options.key, options.fallback, options.fallback)) return EXIT_USAGE;
     int code = EXIT_OK;
     std::unique_ptr<Session> session = openToRead(global.file, code);
     if (!session) return code;
     SettingsKeys& keys = session->keys();
+    // A key the settings do not have is a usage error; one naming a record the file lacks
+    // is not (the file is read first: a script's get of a value pays for nothing else).
+    if (keys.getKind(options.key.c_str()) == SettingsKeys::KEY_KIND_NONE && !isKnownKey(options.key)) return EXIT_USAGE;
     if (options.hasFallback && !isValueKey(keys, options.key)) {
         printError("", "get: --default takes the key of one value, not " + options.key);
         return EXIT_USAGE;
