@@ -594,8 +594,8 @@ TEST_F(DisplaySettingsFileTest, SavesInPlaceWriteWhatARebuildWrites) {
     expectRebuiltBytes("the last removed");
 }
 
-// Long lists are read in blocks on several threads: every display and every identity must
-// come in file order with its own values, whatever block it fell in.
+// Long lists: every display and every identity must come in file order with its own
+// values, also past a foreign element and a comment in the middle of the list.
 TEST_F(DisplaySettingsFileTest, LongListsLoadEveryRecordInFileOrder) {
     std::string xml = "<Settings><Hardware><DisplayTervoxEdids>";
     std::vector<std::pair<std::string, std::string>> identities;

@@ -125,9 +125,8 @@ TEST_F(DocumentPrinterTest, PrintsWhatOnlyTheApiCanBuildAsTinyXmlDoes) {
     expectSameBytes(document, "built through the API");
 }
 
-// Names and values are checked a word at a time (four or eight bytes, the last word
-// overlapping the one before); a byte that must be escaped, or a plain byte close to one,
-// at every place of texts of every length around those word sizes.
+// A byte that must be escaped, or a plain byte close to one, at every place of names and
+// values of every length up to 26.
 TEST_F(DocumentPrinterTest, EscapesEveryByteWhereverItStandsInANameOrValue) {
     const unsigned char bytes[] = {'&', '<', '>', '"', '\'', 0x01, 0x1F, 0x20, '!', '#', '%',
                                    '(', ';', '=', '?', 0x7F, 0x80, 0xFF};
@@ -172,18 +171,17 @@ TEST_F(DocumentPrinterTest, PrintsEveryFixtureAsTinyXmlDoes) {
 }
 
 TEST_F(DocumentPrinterTest, PrintsGeneratedSettingsFilesAsTinyXmlDoes) {
-    for (int size : {tervox::bench::TYPICAL, 1, 10, 100, 1000, 2500}) {  // 2,500: in blocks
+    for (int size : {tervox::bench::TYPICAL, 1, 10, 100, 1000, 2500}) {
         TiXmlDocument document;
         tervox::bench::buildSettingsDocument(tervox::bench::shapeFor(size), document);
         expectSameBytes(document, "generated, size " + std::to_string(size));
     }
 }
 
-// Long lists are printed in blocks on several threads, each block's text following the
-// one before. Whatever a list holds between its elements (texts, comments, CDATA, an
-// element with a single text), at every depth where lists are printed so and just below
-// it, the bytes must be TinyXML's.
-TEST_F(DocumentPrinterTest, PrintsLongListsInBlocksAsTinyXmlDoes) {
+// Long lists, whatever they hold between their elements (texts, comments, CDATA, an
+// element with a single text), at every depth of the settings file's lists and below: the
+// bytes must be TinyXML's.
+TEST_F(DocumentPrinterTest, PrintsLongListsAsTinyXmlDoes) {
     for (int listDepth = 0; listDepth <= 4; ++listDepth) {
         TiXmlDocument document;
         TiXmlNode* list = document.LinkEndChild(new TiXmlElement("Settings"));
@@ -206,57 +204,6 @@ TEST_F(DocumentPrinterTest, PrintsLongListsInBlocksAsTinyXmlDoes) {
         }
         list->LinkEndChild(new TiXmlText("a text last"));
         expectSameBytes(document, "a list at depth " + std::to_string(listDepth));
-    }
-}
-
-// A save may write a part of the document while the printer prints what comes before it:
-// the printer waits at the part's element, reads nothing of it before, and prints what
-// the part holds once it is written. Where the element is inside a long list, or follows
-// one, the bytes are still TinyXML's; a wait that says to stop stops the print there.
-TEST_F(DocumentPrinterTest, WaitsAtANodeForItsSubtreeToBeWritten) {
-    struct Place {
-        const char* what;
-        int before;  // records of the long list before the element; -1: the element follows the list
-    };
-    for (const Place place : {Place{"after a long list", -1}, Place{"inside a long list", 1700}}) {
-        for (const bool go : {true, false}) {
-            TiXmlDocument document;
-            TiXmlNode* root = document.LinkEndChild(new TiXmlElement("Settings"));
-            TiXmlNode* list = root->LinkEndChild(new TiXmlElement("Displays"));
-            TiXmlElement* part = new TiXmlElement("Tracker");
-            for (int i = 0; i < 3000; ++i) {
-                if (i == place.before) list->LinkEndChild(part);
-                TiXmlElement* record = new TiXmlElement("Display");
-                record->SetAttribute("id", i);
-                list->LinkEndChild(record);
-            }
-            if (place.before < 0) root->LinkEndChild(part);
-            root->LinkEndChild(new TiXmlElement("User"));
-
-            Pieces pieces;
-            int waits = 0;
-            tervox::internal::PrintPause pause;
-            pause.node = part;
-            pause.ready = [&] {
-                ++waits;
-                EXPECT_EQ(pieces.text.find("<Tracker"), std::string::npos) << place.what;
-                part->SetAttribute("written", "while the rest printed");
-                part->LinkEndChild(new TiXmlElement("Devices"))->LinkEndChild(new TiXmlElement("Device"));
-                return go;
-            };
-            EXPECT_EQ(printDocument(document, pieces, 64, &pause), go) << place.what;
-            EXPECT_EQ(waits, 1) << place.what;
-            const std::string expected = tinyXml(document);
-            if (go) {
-                EXPECT_EQ(tervox::test::sameText(pieces.text, expected), "equal") << place.what;
-            } else {
-                const std::size_t at = expected.find("<Tracker");
-                ASSERT_NE(at, std::string::npos);
-                EXPECT_EQ(pieces.text.find("<Tracker"), std::string::npos) << place.what;
-                EXPECT_EQ(expected.compare(0, pieces.text.size(), pieces.text), 0) << place.what;
-                EXPECT_GE(pieces.text.size() + 2 * 64, at) << place.what;  // up to about the element
-            }
-        }
     }
 }
 

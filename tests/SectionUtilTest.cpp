@@ -171,11 +171,10 @@ TEST(SectionUtil, RecordsWrittenInPlaceLeaveWhatARebuildLeaves) {
     }
 }
 
-// Long lists are written in place in blocks on several threads. Wherever the first child
-// that lost its form lies (in the first block, inside a later one, at a block's edge, the
-// last child), and whether the list is longer or shorter than the records, the list must
-// hold what a rebuild leaves.
-TEST(SectionUtil, LongListsWrittenInBlocksLeaveWhatARebuildLeaves) {
+// A long list written in place: wherever the first child that lost its form lies (the
+// first, one in the middle, the last), and whether the list is longer or shorter than the
+// records, the list must hold what a rebuild leaves.
+TEST(SectionUtil, LongListsWrittenInPlaceLeaveWhatARebuildLeaves) {
     const std::size_t children = 3001;
     auto listOf = [children](std::size_t changedAt, const char* change) {
         std::string text = "<L>";

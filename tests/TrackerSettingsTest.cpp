@@ -760,9 +760,8 @@ TEST_F(TrackerInPlaceTest, SavesInPlaceWriteWhatARebuildWrites) {
     expectRebuiltBytes("foreign content in the default targets");
 }
 
-// A long list of devices is written in place in blocks on several threads: changed
-// devices anywhere in it, and a device that lost its form in a later block, must leave
-// what a rebuild writes.
+// A long list of devices written in place: changed devices anywhere in it, and a device
+// far down the list that lost its form, must leave what a rebuild writes.
 TEST_F(TrackerInPlaceTest, LongListsSavedInPlaceWriteWhatARebuildWrites) {
     const std::string original = test::readFile(dataFile("tracker-rich.xml"));
     TrackerSettings section(&loadFixture("tracker-rich.xml"));
@@ -795,7 +794,7 @@ TEST_F(TrackerInPlaceTest, LongListsSavedInPlaceWriteWhatARebuildWrites) {
     EXPECT_EQ(test::sameText(written(), rebuiltBytes(section, original)), "equal")
         << "foreign content in device 1900";
 
-    // Read back in blocks on several threads: every device in file order, as saved.
+    // Read back: every device in file order, as saved.
     TiXmlDocument reread(document->Value());
     ASSERT_TRUE(reread.LoadFile());
     TrackerSettings loaded(&reread);

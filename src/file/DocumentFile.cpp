@@ -304,8 +304,7 @@ bool parseDocument(TiXmlDocument& document, std::string& text, const std::string
 }
 
 bool saveDocument(const TiXmlDocument& document, const std::string& path, SettingsError* error,
-                  platform::SharedVersion* written, const platform::ReplaceTarget* seen,
-                  const PrintPause* pause) {
+                  platform::SharedVersion* written, const platform::ReplaceTarget* seen) {
     const std::string foreign = foreignRoot(document);
     if (!foreign.empty()) {
         if (error) *error = SettingsError(SettingsError::CAUSE_NOT_SETTINGS, path, "not written: " + foreign);
@@ -317,9 +316,9 @@ bool saveDocument(const TiXmlDocument& document, const std::string& path, Settin
         if (error) *error = SettingsError(SettingsError::CAUSE_TOO_LARGE, path, "not written: " + beyond);
         return false;
     }
-    const platform::Status status = platform::replaceFile(path, [&document, pause](platform::FileOutput& output) {
+    const platform::Status status = platform::replaceFile(path, [&document](platform::FileOutput& output) {
         FileSink sink(output);
-        return printDocument(document, sink, PRINT_BUFFER_SIZE, pause);
+        return printDocument(document, sink);
     }, written, seen);
     if (error) *error = writeError(status, path);
     return status.ok();

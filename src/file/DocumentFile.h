@@ -16,7 +16,6 @@ class TiXmlDocument;
 namespace tervox {
 namespace internal {
 
-struct PrintPause;
 
 // Loads the file at `path` into `document` as TinyXML's LoadFile would (end-of-line
 // normalisation), but only when it is a regular file within the limits of
@@ -42,10 +41,9 @@ bool parseDocument(TiXmlDocument& document, std::string& text, const std::string
 // size its counts leave open is printed to a counter first).
 // With `written`, the version written is kept there. `seen`: what is at `path`, as the
 // caller holding the write lock just looked (see platform::replaceFile).
-// `pause`: a node the printer waits at (see PrintPause).
 bool saveDocument(const TiXmlDocument& document, const std::string& path,
                   SettingsError* error = nullptr, platform::SharedVersion* written = nullptr,
-                  const platform::ReplaceTarget* seen = nullptr, const PrintPause* pause = nullptr);
+                  const platform::ReplaceTarget* seen = nullptr);
 
 // What a failed write of the file at `path` tells the host, from the platform's status.
 SettingsError writeError(const platform::Status& status, const std::string& path);

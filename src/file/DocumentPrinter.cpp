@@ -8,15 +8,10 @@
 #include <tinyxml.h>
 
 #include <algorithm>
-#include <cstdint>
 #include <cstring>
 #include <memory>
-#include <mutex>
 #include <string>
-#include <utility>
-#include <vector>
 
-#include "util/Blocks.h"
 #include "util/TinyXmlAccess.h"
 
 namespace tervox {
@@ -36,46 +31,6 @@ struct PlainBytes {
 
 const PlainBytes PLAIN;
 
-// Whether no byte of the word `w` (of 8 or 4 bytes) can need escaping: true only when
-// every byte is at least '(' and none is '<' or '>'. Some bytes that are written as they
-// are (the space, '!', '#', '$', '%') fail it too; their words go byte by byte. Each test
-// is exact for "is there such a byte": a borrow can only run past a byte that is one.
-template <typename Word>
-bool isPlainWord(Word w) {
-    constexpr Word ONES = static_cast<Word>(0x0101010101010101ull);
-    constexpr Word HIGH = static_cast<Word>(0x8080808080808080ull);
-    const Word below = static_cast<Word>((w - ONES * 0x28) & ~w & HIGH);   // a byte below '('
-    const Word angle = static_cast<Word>((w | ONES * 0x02) ^ (ONES * 0x3E));  // '<' or '>' -> 0
-    const Word angled = static_cast<Word>((angle - ONES) & ~angle & HIGH);
-    return (below | angled) == 0;
-}
-
-// Copies `size` plain bytes from `from` to `to` a word at a time, for a size of one to two
-// words: the first word and the last (which may overlap) are tested, then stored. False,
-// with nothing written, when either holds a byte that may need escaping.
-template <typename Word>
-bool copyPlainWords(char* to, const char* from, std::size_t size) {
-    Word first, last;
-    std::memcpy(&first, from, sizeof first);
-    std::memcpy(&last, from + size - sizeof last, sizeof last);
-    if (!isPlainWord(first) || !isPlainWord(last)) return false;
-    std::memcpy(to, &first, sizeof first);
-    std::memcpy(to + size - sizeof last, &last, sizeof last);
-    return true;
-}
-
-// How many leading bytes of the `size` bytes at `from` were copied plain to `to`, a word
-// at a time: all of them, or up to the word where a byte may need escaping.
-std::size_t copyPlain(char* to, const char* from, std::size_t size) {
-    using Long = std::uint64_t;
-    if (size < sizeof(std::uint32_t)) return 0;
-    if (size < sizeof(Long)) return copyPlainWords<std::uint32_t>(to, from, size) ? size : 0;
-    std::size_t done = 0;
-    for (; size - done > 2 * sizeof(Long); done += sizeof(Long))
-        if (!copyPlainWords<Long>(to + done, from + done, sizeof(Long))) return done;
-    return copyPlainWords<Long>(to + done, from + done, size - done) ? size : done;
-}
-
 // Spaces for the indentation, four per level.
 const char SPACES[] = "                                                                "
                       "                                                                ";
@@ -92,15 +47,11 @@ private:
     std::string& text_;
 };
 
-// The deepest elements that hold the settings file's lists: "Displays" sits at depth 2,
-// "Devices" at 3.
-const int LIST_DEPTH = 3;
-
 class Printer {
 public:
-    Printer(ByteSink& sink, std::size_t bufferSize, const PrintPause* pause = nullptr)
-        : sink_(sink), pause_(pause && pause->node ? pause : nullptr), size_(std::max<std::size_t>(bufferSize, 64)),
-          buffer_(new char[size_]), next_(buffer_.get()), end_(buffer_.get() + size_) {}
+    Printer(ByteSink& sink, std::size_t bufferSize)
+        : sink_(sink), size_(std::max<std::size_t>(bufferSize, 64)), buffer_(new char[size_]),
+          next_(buffer_.get()), end_(buffer_.get() + size_) {}
 
     bool document(const TiXmlDocument& document) {
         if (document.*memberPointer(ByteOrderMark())) put("\xEF\xBB\xBF", 3);
@@ -119,21 +70,11 @@ private:
     void subtree(const TiXmlNode* root, int depth) {
         const TiXmlNode* node = root;
         while (ok_) {
-            if (pause_ && node == pause_->node) {
-                const PrintPause* pause = pause_;
-                pause_ = nullptr;
-                if (!pause->ready()) {
-                    ok_ = false;
-                    return;
-                }
-            }
             if (open(node, depth)) {
-                if (!inBlocks(*node->ToElement(), depth)) {
-                    node = node->FirstChild();
-                    ++depth;
-                    if (!node->ToText()) put('\n');
-                    continue;
-                }
+                node = node->FirstChild();
+                ++depth;
+                if (!node->ToText()) put('\n');
+                continue;
             }
             for (;;) {
                 if (node == root) return;
@@ -149,60 +90,6 @@ private:
                 endTag(*node);
             }
         }
-    }
-
-    // A child of an element printed across lines: on a line of its own unless it is a text.
-    void child(const TiXmlNode* node, int depth) {
-        if (!node->ToText()) put('\n');
-        subtree(node, depth);
-    }
-
-    // The children and the end tag of `element`, opened at `depth`, when it holds a long
-    // list (at most LIST_DEPTH deep, 1,024 children or more): its children are printed in blocks
-    // on several threads (util/Blocks.h), the first into this printer, the others into
-    // texts of their own that follow it in order. False, with nothing printed, for any
-    // other element.
-    bool inBlocks(const TiXmlElement& element, int depth) {
-        if (depth > LIST_DEPTH || holdsPause(element)) return false;
-        // Most elements hold a few children: they are counted, with no list made, only as
-        // far as a list printed in blocks needs.
-        std::size_t count = 0;
-        for (const TiXmlNode* node = element.FirstChild(); node && count < 2 * MIN_BLOCK_RECORDS;
-             node = node->NextSibling())
-            ++count;
-        if (count < 2 * MIN_BLOCK_RECORDS) return false;
-        std::vector<const TiXmlNode*> children;
-        for (const TiXmlNode* node = element.FirstChild(); node; node = node->NextSibling())
-            children.push_back(node);
-        std::mutex mutex;
-        std::vector<std::pair<std::size_t, std::string>> later;  // (first child, its text)
-        forEachBlock(children.size(), [&](std::size_t begin, std::size_t end) {
-            if (begin == 0) {
-                for (std::size_t i = begin; i < end; ++i) child(children[i], depth + 1);
-                return;
-            }
-            std::string text;
-            StringSink sink(text);
-            Printer printer(sink, size_);
-            for (std::size_t i = begin; i < end; ++i) printer.child(children[i], depth + 1);
-            printer.flush();
-            std::lock_guard<std::mutex> lock(mutex);
-            later.emplace_back(begin, std::move(text));
-        });
-        std::sort(later.begin(), later.end());
-        for (const auto& block : later) put(block.second.data(), block.second.size());
-        put('\n');
-        indent(depth);
-        endTag(element);
-        return true;
-    }
-
-    // Whether the node the printer is to wait at is inside `element`.
-    bool holdsPause(const TiXmlElement& element) const {
-        if (!pause_) return false;
-        for (const TiXmlNode* node = pause_->node->Parent(); node; node = node->Parent())
-            if (node == &element) return true;
-        return false;
     }
 
     // Prints `node` at `depth`; for an element whose children go on lines of their own,
@@ -294,72 +181,19 @@ private:
     }
 
     // TiXmlAttribute::Print: ' name="value"', or between single quotes when the value
-    // holds a double quote. Where the rest of the buffer has room for the longest
-    // escaping, the attribute is written straight into it in one pass, its quote filled
-    // in at the end; otherwise piece by piece, so that every piece handed on is a full
-    // buffer.
+    // holds a double quote (which is escaped all the same).
     void printAttribute(const TIXML_STRING& name, const TIXML_STRING& value) {
-        const std::size_t longest = 6 * (name.size() + value.size()) + 4;
-        if (longest > std::size_t(end_ - next_)) {
-            put(' ');
-            encoded(name);
-            const char quote = value.find('"') == TIXML_STRING::npos ? '"' : '\'';
-            put('=');
-            put(quote);
-            encoded(value);
-            put(quote);
-            return;
-        }
-        char* out = next_;
-        *out++ = ' ';
-        bool quoted = false;
-        out = encodeInto(out, name, quoted);
-        *out++ = '=';
-        char* const opening = out++;
-        quoted = false;
-        out = encodeInto(out, value, quoted);
-        *opening = *out++ = quoted ? '\'' : '"';
-        next_ = out;
+        const char quote = value.find('"') == TIXML_STRING::npos ? '"' : '\'';
+        put(' ');
+        encoded(name);
+        put('=');
+        put(quote);
+        encoded(value);
+        put(quote);
     }
 
-    // EncodeString's bytes for `text` from `out` on (which has room for six bytes each);
-    // `quoted` is set when the text holds a double quote. Returns the end.
-    static char* encodeInto(char* out, const TIXML_STRING& text, bool& quoted) {
-        const char* const data = text.data();
-        const std::size_t size = text.size();
-        // Most names and values are plain: those go a word at a time.
-        const std::size_t done = copyPlain(out, data, size);
-        out += done;
-        for (const char* p = data + done; p != data + size; ++p) {
-            const char c = *p;
-            const unsigned char u = static_cast<unsigned char>(c);
-            if (PLAIN.plain[u]) {
-                *out++ = c;
-                continue;
-            }
-            const char* entity;
-            std::size_t length;
-            switch (u) {
-            case '&': entity = "&amp;"; length = 5; break;
-            case '<': entity = "&lt;"; length = 4; break;
-            case '>': entity = "&gt;"; length = 4; break;
-            case '"': entity = "&quot;"; length = 6; quoted = true; break;
-            case '\'': entity = "&apos;"; length = 6; break;
-            default: {
-                static const char HEX[] = "0123456789ABCDEF";
-                const char reference[6] = {'&', '#', 'x', HEX[u >> 4], HEX[u & 15], ';'};
-                std::memcpy(out, reference, sizeof reference);
-                out += sizeof reference;
-                continue;
-            }
-            }
-            std::memcpy(out, entity, length);
-            out += length;
-        }
-        return out;
-    }
-
-    // TiXmlBase::EncodeString: the five entities, "&#xHH;" for bytes below 32.
+    // TiXmlBase::EncodeString: the five entities, "&#xHH;" for bytes below 32; runs of
+    // other bytes go to the buffer whole.
     void encoded(const TIXML_STRING& text) {
         const unsigned char* p = reinterpret_cast<const unsigned char*>(text.data());
         const unsigned char* const end = p + text.size();
@@ -422,7 +256,6 @@ private:
     }
 
     ByteSink& sink_;
-    const PrintPause* pause_;  // until the printer has waited there
     const std::size_t size_;
     const std::unique_ptr<char[]> buffer_;
     char* next_;
@@ -432,9 +265,8 @@ private:
 
 }  // namespace
 
-bool printDocument(const TiXmlDocument& document, ByteSink& sink, std::size_t bufferSize,
-                   const PrintPause* pause) {
-    return Printer(sink, bufferSize, pause).document(document);
+bool printDocument(const TiXmlDocument& document, ByteSink& sink, std::size_t bufferSize) {
+    return Printer(sink, bufferSize).document(document);
 }
 
 std::string printDocument(const TiXmlDocument& document) {

@@ -7,11 +7,9 @@
 #define TERVOX_FILE_DOCUMENTPRINTER_H
 
 #include <cstddef>
-#include <functional>
 #include <string>
 
 class TiXmlDocument;
-class TiXmlNode;
 
 namespace tervox {
 namespace internal {
@@ -26,24 +24,14 @@ protected:
     ~ByteSink() = default;
 };
 
-// A node the printer waits at, so that its subtree can be written while what comes
-// before it is printed: before it prints `node`, the printer calls `ready`, which returns
-// once nothing changes in that subtree any more, true to go on, false to stop the print.
-// Until then the printer reads nothing of the subtree (it prints the elements that hold
-// `node` one child after the other, not in blocks).
-struct PrintPause {
-    const TiXmlNode* node = nullptr;
-    std::function<bool()> ready;
-};
-
 // The size of the printer's own buffer, unless its caller gives another.
 constexpr std::size_t PRINT_BUFFER_SIZE = 64 * 1024;
 
 // Prints `document` into `sink`. The printer holds the bytes in a buffer of its own and
-// hands them on in pieces of at most `bufferSize` bytes (the last one smaller). False
-// when the sink refused a piece, or `pause` said to stop (nothing more is written then).
+// hands them on in pieces of `bufferSize` bytes (the last one smaller). False when the
+// sink refused a piece (nothing more is written then).
 bool printDocument(const TiXmlDocument& document, ByteSink& sink,
-                   std::size_t bufferSize = PRINT_BUFFER_SIZE, const PrintPause* pause = nullptr);
+                   std::size_t bufferSize = PRINT_BUFFER_SIZE);
 
 // The printed document as one text (for checks and small documents).
 std::string printDocument(const TiXmlDocument& document);

@@ -1,16 +1,12 @@
 #include "file/DocumentSave.h"
 
-#include <exception>
 #include <functional>
 #include <memory>
 #include <string>
-#include <system_error>
-#include <thread>
 
 #include <tinyxml.h>
 
 #include "file/DocumentFile.h"
-#include "file/DocumentPrinter.h"
 #include "file/SettingsDocument.h"
 #include "file/WriteLock.h"
 
@@ -42,56 +38,14 @@ TiXmlElement* makePart(TiXmlNode& document, const std::vector<const char*>& path
 // Writes the document as it stands; it is then the file's version. `seen`: the file at
 // the path as looked at under the lock, when nothing changed it since.
 bool writeAsItIs(TiXmlDocument& document, SettingsDocument* shared, const DocumentPart& part,
-                 SettingsError& error, const platform::ReplaceTarget* seen = nullptr,
-                 const PrintPause* pause = nullptr) {
+                 SettingsError& error, const platform::ReplaceTarget* seen = nullptr) {
     platform::SharedVersion written;
-    if (!saveDocument(document, document.ValueStr(), &error, &written, seen, pause)) return false;
+    if (!saveDocument(document, document.ValueStr(), &error, &written, seen)) return false;
     if (shared) {
         shared->setFile(written ? written->stamp() : platform::stampFile(document.ValueStr()), written);
         shared->partLoaded(part.index, part.holder);
     }
     return true;
-}
-
-// The same, with the part written by `writePart` on a thread of its own while the printer
-// prints what comes before `element`, the part's element; the printer waits there for the
-// thread. Where no thread can be started, the part is written first.
-bool writeAlongside(TiXmlDocument& document, SettingsDocument* shared, const DocumentPart& part,
-                    const TiXmlElement& element, const std::function<void()>& writePart,
-                    SettingsError& error, const platform::ReplaceTarget& seen) {
-    std::exception_ptr failure;
-    std::thread writer;
-    try {
-        writer = std::thread([&writePart, &failure] {
-            try {
-                writePart();
-            } catch (...) {
-                failure = std::current_exception();
-            }
-        });
-    } catch (const std::system_error&) {
-        writePart();
-        return writeAsItIs(document, shared, part, error, &seen);
-    }
-    // The thread has ended before this returns, however it returns.
-    struct Join {
-        std::thread& thread;
-        ~Join() {
-            if (thread.joinable()) thread.join();
-        }
-    } join{writer};
-    PrintPause pause;
-    pause.node = &element;
-    pause.ready = [&writer, &failure] {
-        writer.join();
-        return !failure;  // a part written only in part is not printed
-    };
-    // `shared` is looked at only once the file is written, when the printer has waited
-    // for the thread.
-    const bool saved = writeAsItIs(document, shared, part, error, &seen, &pause);
-    if (writer.joinable()) writer.join();
-    if (failure) std::rethrow_exception(failure);
-    return saved;
 }
 
 // What the holder's version holds of the part, put into `base` in the written form (null
@@ -157,8 +111,6 @@ bool saveDocumentPart(TiXmlDocument& document, const DocumentPart& part, Setting
     const bool parsed = !disk.exists || (disk == baseStamp ? version != nullptr : shared->fileVersion() != nullptr);
     if (!disk.exists || (parsed && (disk == baseStamp || (disk == shared->fileStamp() &&
                                                          shared->isCurrent(part.index, part.holder))))) {
-        if (const TiXmlElement* element = part.writeAlongside ? findPart(document, part.path) : nullptr)
-            return writeAlongside(document, shared, part, *element, writePart, error, seen);
         writePart();  // a removed file is written anew
         return writeAsItIs(document, shared, part, error, &seen);
     }

@@ -32,10 +32,6 @@ struct DocumentPart {
     std::function<void(TiXmlDocument&)> normalise;
     // The holder reads its values again, after a merge changed its document.
     std::function<void()> reload;
-    // `write` changes nothing outside the part's element once that is there, and is worth
-    // a thread of its own (a long list): where the file is written as the document stands,
-    // it then runs while the printer prints what comes before the element.
-    bool writeAlongside = false;
 };
 
 // Writes `part` into `document` and the whole document to its file, holding the file's
@@ -48,8 +44,6 @@ struct DocumentPart {
 // the lock cannot be had in the document's wait (busy), the file cannot be kept aside or
 // written; the old file is then untouched and the document holds the holder's values.
 // A plain TiXmlDocument (not a SettingsDocument) is written as it stands, under the lock.
-// With `part.writeAlongside`, the part may be written on a thread of its own, which has
-// ended when this returns; an exception it throws is thrown here, the old file untouched.
 bool saveDocumentPart(TiXmlDocument& document, const DocumentPart& part, SettingsError& error);
 
 }  // namespace internal

@@ -9,7 +9,6 @@
 #include <cstddef>
 #include <cstring>
 #include <initializer_list>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -19,7 +18,6 @@
 #include <tervox/SettingsError.h>
 
 #include "file/DocumentSave.h"
-#include "util/Blocks.h"
 
 namespace tervox {
 namespace internal {
@@ -108,17 +106,14 @@ bool writeRealsChild(ElementWriter& owner, const char* child, const char* const*
 // ElementWriter and returns its done(). The leading children that take their record's form
 // are written in place; from the first that does not, every child is removed and the
 // remaining records are appended afresh. `list` then holds exactly what emptying it and
-// appending every record anew would leave, in far less time when nothing moved. Long
-// lists are written in place in blocks on several threads (util/Blocks.h): `write` may
-// change only the element it is given.
+// appending every record anew would leave, in far less time when nothing moved.
 template <typename Write>
 void writeRecords(TiXmlElement* list, const char* name, std::size_t count, Write write);
 
 // Reads the child elements `name` of `list`, in document order, into records appended to
 // `records`: read(element, record) reads one into a record made by Record's default
-// constructor. Long lists are read in blocks on several threads (util/Blocks.h): `read`
-// may only read the document and change the record it is given. When a read throws,
-// `records` is left as it was and the exception passes on. A null list adds nothing.
+// constructor. When a read throws, `records` is left as it was and the exception passes
+// on. A null list adds nothing.
 template <typename Record, typename Read>
 void readRecords(TiXmlElement* list, const char* name, std::vector<Record>& records, Read read);
 
@@ -170,12 +165,11 @@ bool saveDocument(TiXmlDocument* document, SettingsError& error);
 // file's write lock, merged with what other programs wrote since the section's values
 // were read (file/DocumentSave.h: then the section reloads from the merged document).
 // `type` names the section, `path` its element. On failure `error` says why (a missing
-// document, a busy file, a failed write); on success it is cleared. `writeAlongside`: see
-// DocumentPart (`write` changes nothing outside the section's element once it is there).
+// document, a busy file, a failed write); on success it is cleared.
 template <typename Section>
 bool saveSection(Section& section, SettingsBase::Type type, std::initializer_list<const char*> path,
                  void (Section::*write)(TiXmlDocument*) const, TiXmlDocument* document,
-                 SettingsError& error, bool writeAlongside = false) {
+                 SettingsError& error) {
     if (!document) return saveDocument(document, error);
     DocumentPart part;
     part.index = type;
@@ -188,7 +182,6 @@ bool saveSection(Section& section, SettingsBase::Type type, std::initializer_lis
         (fresh.*write)(&into);
     };
     part.reload = [&section] { section.load(); };
-    part.writeAlongside = writeAlongside;
     return saveDocumentPart(*document, part, error);
 }
 
@@ -199,36 +192,17 @@ void noteLoaded(TiXmlDocument* document, SettingsBase::Type type, const Settings
 // `error` naming the element path (e.g. "Settings/User").
 bool noSection(SettingsError& error, const char* path);
 
-// Room for the elements of most lists, made at once.
-constexpr std::size_t SHORT_LIST = 16;
-
 template <typename Write>
 void writeRecords(TiXmlElement* list, const char* name, std::size_t count, Write write) {
     if (!list) return;
-    // The leading children that may hold their record's form. (A short list takes one
-    // allocation.)
-    std::vector<TiXmlElement*> elements;
-    elements.reserve(std::min(count, SHORT_LIST));
+    // The leading children that take their record's form are written in place; from the
+    // first that does not (or is no element `name`), every child is removed.
     TiXmlNode* child = list->FirstChild();
-    for (; child && elements.size() < count; child = child->NextSibling()) {
+    std::size_t index = 0;
+    for (; child && index < count; child = child->NextSibling(), ++index) {
         TiXmlElement* element = child->ToElement();
-        if (!element || std::strcmp(element->Value(), name) != 0) break;
-        elements.push_back(element);
+        if (!element || std::strcmp(element->Value(), name) != 0 || !write(element, index)) break;
     }
-    // The first child that did not take its form: from it on, every child is removed. A
-    // block stops at its own first such child.
-    std::size_t index = elements.size();
-    std::mutex mutex;
-    forEachBlock(elements.size(), [&elements, &write, &index, &mutex](std::size_t begin, std::size_t end) {
-        for (std::size_t i = begin; i < end; ++i) {
-            if (!write(elements[i], i)) {
-                std::lock_guard<std::mutex> lock(mutex);
-                index = std::min(index, i);
-                return;
-            }
-        }
-    });
-    if (index < elements.size()) child = elements[index];
     while (child) {
         TiXmlNode* next = child->NextSibling();
         list->RemoveChild(child);
@@ -240,17 +214,18 @@ void writeRecords(TiXmlElement* list, const char* name, std::size_t count, Write
 template <typename Record, typename Read>
 void readRecords(TiXmlElement* list, const char* name, std::vector<Record>& records, Read read) {
     if (!list) return;
-    std::vector<TiXmlElement*> elements;
-    elements.reserve(SHORT_LIST);
+    const std::size_t first = records.size();
+    std::size_t count = 0;
     for (TiXmlElement* element = list->FirstChildElement(name); element;
          element = element->NextSiblingElement(name))
-        elements.push_back(element);
-    const std::size_t first = records.size();
-    records.resize(first + elements.size());
+        ++count;
+    records.reserve(first + count);
     try {
-        forEachBlock(elements.size(), [&elements, &records, &read, first](std::size_t begin, std::size_t end) {
-            for (std::size_t i = begin; i < end; ++i) read(elements[i], records[first + i]);
-        });
+        for (TiXmlElement* element = list->FirstChildElement(name); element;
+             element = element->NextSiblingElement(name)) {
+            records.emplace_back();
+            read(element, records.back());
+        }
     } catch (...) {
         records.resize(first);
         throw;

@@ -120,10 +120,8 @@ void TrackerSettings::writeInto(TiXmlDocument* target) const {
 }
 
 bool TrackerSettings::save() {
-    // A long list of devices is written in place while the displays before it print.
-    const bool alongside = devices.size() >= 2 * MIN_BLOCK_RECORDS;
     if (!section::saveSection(*this, TYPE_TRACKER, TRACKER_PATH, &TrackerSettings::writeInto, document,
-                              lastError, alongside))
+                              lastError))
         return false;
     dirty = false;
     return true;

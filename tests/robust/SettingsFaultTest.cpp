@@ -327,10 +327,10 @@ TEST_F(SettingsFaultTest, InterruptedAndShortWritesAreResumed) {
     EXPECT_EQ(listFolderBesideLocks(folder), expectedNames(true));
 }
 
-// A file of over 5 MiB: past its first 4 MiB it is written on a second thread while the
-// rest is printed. A failed write anywhere in it, on either thread, keeps the old file
-// and reports its cause; short and interrupted writes are resumed there too.
-TEST_F(SettingsFaultTest, WritesOfALargeFileFailOrResumeOnEitherThread) {
+// A file of over 5 MiB, written in many pieces: a failed write anywhere in it (the first,
+// one in the middle, the last ones) keeps the old file and reports its cause, and nothing
+// is written after it; short and interrupted writes are resumed.
+TEST_F(SettingsFaultTest, WritesOfALargeFileFailOrResumeAnywhere) {
     std::string big = "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n<Settings version=\"old\">\n"
                       "    <Foreign>\n";
     for (int i = 0; i < 100000; ++i)
@@ -355,9 +355,8 @@ TEST_F(SettingsFaultTest, WritesOfALargeFileFailOrResumeOnEitherThread) {
         newBytes = readFile(folder + "/Settings.xml");
     }
     ASSERT_NE(newBytes.find("<Item index=\"99999\" text=\"kept as it was\" />"), std::string::npos);
-    // The printer's pieces of 64 KiB up to 4 MiB, then at least two writes on the other
-    // thread. Failed: the first write, one in the middle, the last on the calling thread
-    // and the two on the other.
+    // The printer's pieces of 64 KiB. Failed: the first write, one in the middle and the
+    // last three.
     std::vector<std::size_t> writes;
     for (std::size_t k = 0; k < calls.size(); ++k)
         if (calls[k] == fault::Call::WRITE) writes.push_back(k);
@@ -377,7 +376,7 @@ TEST_F(SettingsFaultTest, WritesOfALargeFileFailOrResumeOnEitherThread) {
                 ScopedFault failing(static_cast<long>(k), error);
                 Injector::writeLimit = 0;
                 EXPECT_FALSE(user.save()) << what;
-                // Nothing is written after the failed write, on either thread.
+                // Nothing is written after the failed write.
                 EXPECT_EQ(Injector::calls.size(), k + 1) << what;
             }
             EXPECT_EQ(user.getLastError().getCause(), causeOf(error)) << what;

@@ -12,13 +12,10 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
-#include <condition_variable>
 #include <cstring>
 #include <ctime>
 #include <memory>
-#include <mutex>
 #include <string>
-#include <thread>
 
 #include <dirent.h>
 #include <dlfcn.h>
@@ -271,141 +268,18 @@ void startWriteback(int fd, std::size_t size, std::size_t& written, std::size_t&
 #endif
 }
 
-// Writes a new file's bytes in order, each write checked, and asks the device to start
-// writing every MiB. The first 4 MiB are written on the calling thread as they come (a
-// thread would cost more than it saves); a larger file is written on a thread of its own
-// from then on, so that the content writer makes the next bytes while the last ones go to
-// the file: the bytes are gathered in one of two buffers of a MiB, and a full one is
-// handed to that thread while the other fills. Where no thread or buffer can be had,
-// every write stays on the calling thread. The first failed write stops all later ones,
-// whichever thread met it.
-class FileWriter {
-public:
-    explicit FileWriter(int fd) : fd_(fd) {}
-    ~FileWriter() { stop(); }
-    FileWriter(const FileWriter&) = delete;
-    FileWriter& operator=(const FileWriter&) = delete;
-
-    // Takes the next `size` bytes. The first failure of any write so far, else OK.
-    Status write(const char* data, std::size_t size) {
-        if (!thread_.joinable()) {
-            if (written_ + size <= ON_THIS_THREAD || !start()) return writeHere(data, size);
-        }
-        while (size > 0) {
-            const std::size_t room = std::min(size, BUFFER_BYTES - filled_);
-            std::memcpy(buffers_[filling_].get() + filled_, data, room);
-            filled_ += room;
-            data += room;
-            size -= room;
-            if (filled_ == BUFFER_BYTES) {
-                const Status status = handOver();
-                if (!status.ok()) return status;
-            }
-        }
-        std::lock_guard<std::mutex> lock(mutex_);
-        return status_;
-    }
-
-    // Writes what is gathered and waits for the writer thread: the status of all writes.
-    Status finish() {
-        if (!thread_.joinable()) return status_;
-        Status status = filled_ ? handOver() : Status();
-        stop();
-        return status.ok() ? status_ : status;
-    }
-
-private:
-    static constexpr std::size_t ON_THIS_THREAD = std::size_t(4) << 20;
-    static constexpr std::size_t BUFFER_BYTES = std::size_t(1) << 20;
-
-    Status writeHere(const char* data, std::size_t size) {
-        if (!status_.ok()) return status_;
-        status_ = writeAll(fd_, data, size);
-        if (status_.ok()) startWriteback(fd_, size, written_, kicked_);
-        return status_;
-    }
-
-    bool start() {
-        try {
-            for (auto& buffer : buffers_) buffer.reset(new char[BUFFER_BYTES]);
-            thread_ = std::thread([this] { run(); });
-            return true;
-        } catch (const std::exception&) {  // no memory or no thread: all on this one
-            for (auto& buffer : buffers_) buffer.reset();
-            return false;
-        }
-    }
-
-    // Hands the filled buffer to the writer thread once it is done with the other one.
-    Status handOver() {
-        std::unique_lock<std::mutex> lock(mutex_);
-        idle_.wait(lock, [this] { return !pending_; });
-        if (!status_.ok()) return status_;
-        pending_ = true;
-        pendingBytes_ = filled_;
-        pendingBuffer_ = filling_;
-        lock.unlock();
-        work_.notify_one();
-        filling_ ^= 1;
-        filled_ = 0;
-        return Status();
-    }
-
-    void run() {
-        std::unique_lock<std::mutex> lock(mutex_);
-        for (;;) {
-            work_.wait(lock, [this] { return pending_ || stopping_; });
-            if (!pending_) return;
-            const char* data = buffers_[pendingBuffer_].get();
-            const std::size_t size = pendingBytes_;
-            Status status = status_;  // after a failure nothing more is written
-            lock.unlock();
-            if (status.ok()) status = writeAll(fd_, data, size);
-            if (status.ok()) startWriteback(fd_, size, written_, kicked_);
-            lock.lock();
-            if (status_.ok()) status_ = status;
-            pending_ = false;
-            idle_.notify_one();
-        }
-    }
-
-    void stop() {
-        if (!thread_.joinable()) return;
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            stopping_ = true;
-        }
-        work_.notify_one();
-        thread_.join();
-    }
-
-    const int fd_;
-    std::size_t written_ = 0;  // for the writeback hints; the writer thread's once it runs
-    std::size_t kicked_ = 0;
-    std::unique_ptr<char[]> buffers_[2];
-    int filling_ = 0;          // the buffer this thread fills, and how far
-    std::size_t filled_ = 0;
-    std::thread thread_;
-    std::mutex mutex_;         // guards what follows
-    std::condition_variable work_, idle_;
-    bool pending_ = false;     // the other buffer holds bytes the writer thread writes
-    int pendingBuffer_ = 0;
-    std::size_t pendingBytes_ = 0;
-    bool stopping_ = false;
-    Status status_;            // the first failure, once there is one
-};
-
 // Has `content` write the new file `fd`, gives it the old file's owner, group and
 // permissions (`old`, when there is an old file) and syncs it; OK when all of it is on the
 // disk. Closes it, checked, unless `kept` is given: it then stays open, and `kept` holds
 // its stamp.
 Status fillTemporary(int fd, const ContentWriter& content, const struct stat* old, FileStamp* kept) {
-    FileWriter writer(fd);
-    Status status = writeContent(content, [&writer](const char* data, std::size_t size) {
-        return writer.write(data, size);
+    std::size_t written = 0;
+    std::size_t kicked = 0;
+    Status status = writeContent(content, [fd, &written, &kicked](const char* data, std::size_t size) {
+        const Status wrote = writeAll(fd, data, size);
+        if (wrote.ok()) startWriteback(fd, size, written, kicked);
+        return wrote;
     });
-    const Status finished = writer.finish();
-    if (status.ok()) status = finished;
     struct stat made;
     if (status.ok() && old) status = keepOwner(fd, *old, made);
     else if (status.ok() && kept && ::fstat(fd, &made) != 0) status = lastError();
