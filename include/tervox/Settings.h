@@ -3,8 +3,10 @@
 // the three values of the root element, creates the five sections on demand and writes
 // the file back.
 //
-// Threading: an object, its sections and their shared document are used by one thread at
-// a time; callers serialise access.
+// Threading: the library starts no thread of its own: every call, a load or a save of a
+// file of any size included, runs to its end on the caller's thread, and nothing runs
+// between calls. An object, its sections and their shared document are used by one thread
+// at a time; callers serialise access.
 #ifndef TERVOX_SETTINGS_H
 #define TERVOX_SETTINGS_H
 
