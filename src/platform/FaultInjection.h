@@ -24,9 +24,6 @@ enum class Call : int {
     FCHMOD,        // giving the temporary file the permissions of the file it replaces
     FSYNC,         // fsync of the temporary file
     CLOSE,         // close of the temporary file
-    EXCHANGE,      // the swap of the temporary file and the old file (where the system
-                   // swaps two names at once; EINVAL: it cannot, the link and the rename
-                   // below take its place)
     LINK,          // a second name for a file: the one that keeps the old file until the
                    // folder is synced, or the one under which a file is kept aside
     RENAME,        // rename of the temporary file over the target

@@ -151,26 +151,25 @@ struct ReplaceTarget {
 // Looks at what is at `path` for a replacement, following symbolic links.
 ReplaceTarget inspectTarget(const std::string& path);
 
-// Replaces the file at `path` with `bytes` so that a crash or a failure at any step
-// leaves either the old file or the new one, whole: a new temporary file in the same
-// folder (created exclusively, with the permissions of the file it replaces, or those of
-// a plain new file), every write, flush and close checked (a kept
-// version's close: see `written`), fsync, rename over the
-// target, fsync of the folder (opened before the temporary file is made). Until the
-// folder is synced the old file keeps a second name beside it, so that a failed folder
-// sync puts it back: where the system can, the new and the old file swap names in one
-// step (the old one then has the temporary name); otherwise the old file gets a hard
-// link before the rename. A missing folder is created. A symbolic link to a regular file
-// stays a link and its target is replaced; a path that names anything else but a
-// regular file (or nothing) is refused. On failure the temporary file is removed, the
-// old file is in place, and the result says why (where the file system has no hard
-// links, a failed folder sync after the rename leaves the new file in place). `content`
-// writes the new file's bytes; when it returns false without a failed write the result
-// is FAILED. With `written`, the version written is kept there (null on failure): on
-// POSIX the new file's own descriptor, closed when the version is dropped (its fsync is
-// what reports a failed write; the close after it reports nothing more). `seen`: what
-// inspectTarget found at `path`, when nothing can have changed there since (the caller
-// holds the write lock).
+// Replaces the file at `path` with the bytes `content` writes, so that a crash or a
+// failure at any step leaves either the old file or the new one, whole. One protocol on
+// every platform: a new temporary file beside the old one (created exclusively, with the
+// old file's permissions - POSIX: its owner, group and mode; Windows: its attributes - or
+// those of a plain new file), every write, flush and close checked (a kept version's
+// close: see `written`), synced to the disk, then renamed over the old file in one step
+// that is durable before the call returns. POSIX: the folder (opened before the new file
+// is made) is synced after the rename; until then the old file keeps a second name, a
+// hard link, so that a failed folder sync puts it back (where the file system has no hard
+// links, a failed folder sync leaves the new file in place). Windows: the rename is
+// written through. A missing folder is created. A symbolic link to a regular file stays a
+// link and its target is replaced; a path that names anything else but a regular file (or
+// nothing) is refused. On failure nothing is left beside the file, the old file is in
+// place, and the result says why. When `content` returns false without a failed write
+// the result is FAILED. With `written`, the version written is kept there (null on
+// failure): on POSIX the new file's own descriptor, closed when the version is dropped
+// (its fsync is what reports a failed write; the close after it reports nothing more).
+// `seen`: what inspectTarget found at `path`, when nothing can have changed there since
+// (the caller holds the write lock).
 Status replaceFile(const std::string& path, const ContentWriter& content,
                    SharedVersion* written = nullptr, const ReplaceTarget* seen = nullptr);
 

@@ -47,7 +47,6 @@ const char* callName(fault::Call call) {
         case fault::Call::FCHMOD: return "fchmod";
         case fault::Call::FSYNC: return "fsync";
         case fault::Call::CLOSE: return "close";
-        case fault::Call::EXCHANGE: return "exchange";
         case fault::Call::LINK: return "link";
         case fault::Call::RENAME: return "rename";
         case fault::Call::FOLDER_FSYNC: return "folder fsync";
@@ -67,15 +66,13 @@ struct Injector {
     static bool failKind;
     static fault::Call kind;
     static std::size_t writeLimit;
-    static bool refuseExchange;  // as a file system that cannot swap two names does
 
     static int hook(fault::Call call, std::size_t& size) {
         if (call == fault::Call::WATCH || call == fault::Call::READ) return 0;  // not a call of a save
         const long index = static_cast<long>(calls.size());
         calls.push_back(call);
         if (call == fault::Call::WRITE && writeLimit && size > writeLimit) size = writeLimit;
-        if (failKind ? call == kind : index == failAt) return error;
-        return refuseExchange && call == fault::Call::EXCHANGE ? EINVAL : 0;
+        return (failKind ? call == kind : index == failAt) ? error : 0;
     }
 };
 std::vector<fault::Call> Injector::calls;
@@ -84,7 +81,6 @@ int Injector::error = 0;
 bool Injector::failKind = false;
 fault::Call Injector::kind = fault::Call::OPEN;
 std::size_t Injector::writeLimit = 0;
-bool Injector::refuseExchange = false;
 
 // Installs the injector for its lifetime: fail call `failAt` (-1: none) with `error`.
 class ScopedFault {
@@ -105,13 +101,6 @@ public:
     ~ScopedFault() { fault::setHook(nullptr); }
     ScopedFault(const ScopedFault&) = delete;
     ScopedFault& operator=(const ScopedFault&) = delete;
-};
-
-// Has the injector refuse the swap of two names (as a file system that cannot swap
-// does) while it lives.
-struct SwapRefused {
-    SwapRefused() { Injector::refuseExchange = true; }
-    ~SwapRefused() { Injector::refuseExchange = false; }
 };
 
 const int ERRORS[] = {ENOSPC, EIO, EACCES};
@@ -236,14 +225,10 @@ void prepare(Settings& settings, const SaveCase& row) {
     ASSERT_TRUE(row.isDirty(settings)) << row.name;
 }
 
-// Over an old file the save swaps the two files' names where the system can, and links
-// and renames where it cannot (as on file systems that refuse the swap); both ways are run.
+// Over an old file the save gives the old file a second name (a hard link) and renames the
+// new one over it; over none it renames the new one into place.
 TEST_F(SettingsFaultTest, EveryFailedCallOfASaveKeepsTheOldFile) {
-    const SwapRefused refused;  // ends the refusal set below when the test ends
-    for (const bool canSwap : {true, false})
     for (const SaveCase& row : saveCases()) {
-        Injector::refuseExchange = !canSwap;
-        const std::string way = canSwap ? " (names swapped)" : " (linked and renamed)";
         // The calls of an undisturbed save, and the bytes it writes.
         std::vector<fault::Call> calls;
         std::string newBytes;
@@ -257,19 +242,15 @@ TEST_F(SettingsFaultTest, EveryFailedCallOfASaveKeepsTheOldFile) {
             newBytes = readFile(folder + "/Settings.xml");
         }
         for (fault::Call call : {fault::Call::FOLDER_OPEN, fault::Call::OPEN, fault::Call::FSYNC,
-                                 fault::Call::FOLDER_FSYNC})
-            EXPECT_TRUE(contains(calls, call)) << row.name << way << ": " << callName(call);
+                                 fault::Call::RENAME, fault::Call::FOLDER_FSYNC})
+            EXPECT_TRUE(contains(calls, call)) << row.name << ": " << callName(call);
         // The new file stays open: it is the version the next save merges against (its
         // fsync is the check that every byte is on the disk).
         EXPECT_FALSE(contains(calls, fault::Call::CLOSE)) << row.name;
         EXPECT_GT(std::count(calls.begin(), calls.end(), fault::Call::WRITE), 3) << row.name;
         const bool fileThere = !row.oldBytes.empty();
-        EXPECT_EQ(contains(calls, fault::Call::FCHMOD), fileThere) << row.name << way;
-        // The swap is tried over an old file; where it is refused, a link keeps the old
-        // file and the new one is renamed over it (also where there is no old file).
-        EXPECT_EQ(contains(calls, fault::Call::EXCHANGE), fileThere) << row.name << way;
-        EXPECT_EQ(contains(calls, fault::Call::LINK), fileThere && !canSwap) << row.name << way;
-        EXPECT_EQ(contains(calls, fault::Call::RENAME), !fileThere || !canSwap) << row.name << way;
+        EXPECT_EQ(contains(calls, fault::Call::FCHMOD), fileThere) << row.name;
+        EXPECT_EQ(contains(calls, fault::Call::LINK), fileThere) << row.name;
         EXPECT_EQ(contains(calls, fault::Call::MAKE_FOLDER), !fileThere) << row.name;
 
         for (std::size_t k = 0; k < calls.size(); ++k) {
@@ -278,7 +259,7 @@ TEST_F(SettingsFaultTest, EveryFailedCallOfASaveKeepsTheOldFile) {
                 const std::string path = folder + "/Settings.xml";
                 Settings settings(path.c_str());
                 prepare(settings, row);
-                const std::string what = std::string(row.name) + way + ": call " + std::to_string(k) +
+                const std::string what = std::string(row.name) + ": call " + std::to_string(k) +
                                          " (" + callName(calls[k]) + ") fails with " +
                                          std::strerror(error);
                 {
@@ -397,10 +378,9 @@ TEST_F(SettingsFaultTest, WritesOfALargeFileFailOrResumeAnywhere) {
     EXPECT_EQ(readFile(folder + "/Settings.xml"), newBytes);
 }
 
-// Where the file system can neither swap two names nor make hard links, the old file has
-// no second name while the new one is synced; the save still goes through.
+// Where the file system makes no hard links, the old file has no second name while the
+// new one is synced; the save still goes through.
 TEST_F(SettingsFaultTest, FileSystemsWithoutHardLinksStillSave) {
-    const SwapRefused noSwap;
     for (int error : {EPERM, EOPNOTSUPP, EMLINK}) {
         const std::string folder = freshFolder(oldFile());
         Settings settings((folder + "/Settings.xml").c_str());

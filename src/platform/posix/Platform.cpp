@@ -311,46 +311,61 @@ Status linkBackup(int folder, const std::string& target, std::string& backup) {
             backup = name;
             return Status();
         }
-        if (errno == EEXIST) continue;
+        // EEXIST: the name is taken. ENOENT: another program renamed a file over the old
+        // one just then (a link to a file on its way out fails): the one there now is
+        // linked instead.
+        if (errno == EEXIST || errno == ENOENT) continue;
         return hasNoHardLinks(errno) ? Status() : lastError();
     }
-    return Status(StatusCode::EXISTS, EEXIST);
+    return lastError();
 }
 
-// Swaps the new file `temporary` and the old file `name` in `folder` in one step: the new
-// one takes the file's name, and the old one stays under the temporary name until the new
-// one is durable (a failed folder sync swaps them back). False, with `status` still OK,
-// where the system or the file system cannot swap names; false with the failure's status
-// otherwise.
-bool exchangeNames(int folder, const std::string& temporary, const std::string& name, Status& status) {
-#if defined(__linux__) && defined(RENAME_EXCHANGE)
-    if (checked(fault::Call::EXCHANGE, [&] {
-            return ::renameat2(folder, temporary.c_str(), folder, name.c_str(), RENAME_EXCHANGE);
-        }) == 0)
-        return true;
-    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP && errno != EOPNOTSUPP)
-        status = lastError();
-#else
-    (void)folder;
-    (void)temporary;
-    (void)name;
-    (void)status;
-#endif
-    return false;
-}
-
-// After a swap whose folder sync failed: the old file (now under `temporary`) back under
-// `name` and the new one gone, or, where they cannot be swapped again, the old file
-// renamed over the new one.
-void putBack(int folder, const std::string& temporary, const std::string& name) {
-#if defined(__linux__) && defined(RENAME_EXCHANGE)
-    if (::renameat2(folder, temporary.c_str(), folder, name.c_str(), RENAME_EXCHANGE) == 0) {
-        ::unlinkat(folder, temporary.c_str(), 0);
-        return;
+// The files a replacement makes in its folder, until it is done. Unless done() was
+// called, the destructor undoes them: a temporary file not yet renamed is removed; a new
+// file already renamed into place gives way to the old one (its second name is renamed
+// back) or, where there was no old file, is removed, and the folder is synced again. The
+// old file's second name is removed either way, and the folder and a new file's
+// descriptor still held are closed.
+class Replacement {
+public:
+    Replacement(int folder, std::string name, bool overOldFile)
+        : folder(folder), name(std::move(name)), overOldFile_(overOldFile) {}
+    ~Replacement() {
+        if (!done_ && renamed) {
+            if (!backup.empty()) ::renameat(folder, backup.c_str(), folder, name.c_str());
+            else if (!overOldFile_) ::unlinkat(folder, name.c_str(), 0);
+            backup.clear();
+            ::fsync(folder);
+        } else if (!done_ && !temporary.empty()) {
+            ::unlinkat(folder, temporary.c_str(), 0);
+        }
+        if (!backup.empty()) ::unlinkat(folder, backup.c_str(), 0);
+        if (fd >= 0) ::close(fd);
+        ::close(folder);
     }
-#endif
-    ::renameat(folder, temporary.c_str(), folder, name.c_str());
-}
+    Replacement(const Replacement&) = delete;
+    Replacement& operator=(const Replacement&) = delete;
+
+    // The new file is in place for good: its descriptor (-1 when none is held) now
+    // belongs to the caller.
+    int done() {
+        done_ = true;
+        const int kept = fd;
+        fd = -1;
+        return kept;
+    }
+
+    const int folder;
+    const std::string name;  // the file replaced, in the folder
+    std::string temporary;   // the new file's name until it is renamed over `name`
+    std::string backup;      // the old file's second name, where it has one
+    int fd = -1;             // the new file, while it is held open
+    bool renamed = false;    // the new file holds `name`
+
+private:
+    const bool overOldFile_;
+    bool done_ = false;
+};
 
 // READ_ONLY when the old file `name` in `folder` must not be replaced by this process: no
 // write permission for anyone (as chmod 444 marks a file read-only, which holds for root
@@ -360,6 +375,43 @@ Status mayReplace(int folder, const std::string& name, std::uint32_t mode) {
     if (::faccessat(folder, name.c_str(), W_OK, AT_EACCESS) == 0) return Status();
     if (errno == EACCES || errno == EPERM || errno == EROFS) return Status(StatusCode::READ_ONLY, errno);
     return lastError();
+}
+
+// The folder at `path`, opened for its fsync (made where missing, so that a folder that
+// cannot be synced stops the save before the rename rather than after it); -1, with
+// `status`, when it cannot be.
+int openFolder(const std::string& path, Status& status) {
+    const auto open = [&path] {
+        return checked(fault::Call::FOLDER_OPEN,
+                       [&] { return ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
+    };
+    int folder = open();
+    if (folder < 0 && errno == ENOENT) {
+        status = createFolders(path);
+        if (!status.ok()) return -1;
+        folder = open();
+    }
+    if (folder < 0) status = lastError();
+    return folder;
+}
+
+// Creates the new file of `replacement` beside the old one and has `content` fill it,
+// with the old file's owner, group and permissions where there is an old file. With
+// `kept`, the new file stays open (the replacement holds it) and `kept` holds its stamp.
+Status makeNewFile(Replacement& replacement, const ContentWriter& content, const ReplaceTarget& target,
+                   FileStamp* kept) {
+    Status status;
+    const int fd = createTemporary(replacement.folder, replacement.name, replacement.temporary, status);
+    if (fd < 0) {
+        replacement.temporary.clear();
+        return status;
+    }
+    if (kept) replacement.fd = fd;
+    struct stat old = {};
+    old.st_mode = static_cast<mode_t>(target.mode);
+    old.st_uid = static_cast<uid_t>(target.owner);
+    old.st_gid = static_cast<gid_t>(target.group);
+    return fillTemporary(fd, content, target.exists ? &old : nullptr, kept);
 }
 
 }  // namespace
@@ -497,76 +549,26 @@ Status replaceFile(const std::string& path, const ContentWriter& content, Shared
         seen = &looked;
     }
     const ReplaceTarget& target = *seen;
-    Status status = target.status;
-    if (!status.ok()) return status;
-
-    // The folder is opened first (made where missing), so that a folder that cannot be
-    // synced stops the save before the rename rather than after it; every name below is
-    // relative to it.
-    const std::string folderPath = parentFolder(target.file);
-    const auto openFolder = [&folderPath] {
-        return checked(fault::Call::FOLDER_OPEN, [&] {
-            return ::open(folderPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        });
-    };
-    int folder = openFolder();
-    if (folder < 0 && errno == ENOENT) {
-        status = createFolders(folderPath);
-        if (!status.ok()) return status;
-        folder = openFolder();
-    }
-    if (folder < 0) return lastError();
-    const std::string name = baseName(target.file);
-    if (target.exists) status = mayReplace(folder, name, target.mode);
-    if (!status.ok()) {
-        ::close(folder);
-        return status;
-    }
-
-    struct stat old = {};
-    old.st_mode = static_cast<mode_t>(target.mode);
-    old.st_uid = static_cast<uid_t>(target.owner);
-    old.st_gid = static_cast<gid_t>(target.group);
-    std::string temporary;
-    std::string backup;
-    // With `written`, the new file's descriptor stays open: it becomes the version kept.
+    if (!target.status.ok()) return target.status;
+    Status status;
+    const int folder = openFolder(parentFolder(target.file), status);
+    if (folder < 0) return status;
+    Replacement replacement(folder, baseName(target.file), target.exists);
+    if (target.exists) status = mayReplace(folder, replacement.name, target.mode);
+    // The new file, complete and synced; then the old file gets a second name, which
+    // keeps it until the new one is durable, and the new one is renamed over it.
     FileStamp stamp;
-    const int fd = createTemporary(folder, name, temporary, status);
-    if (fd >= 0) status = fillTemporary(fd, content, target.exists ? &old : nullptr, written ? &stamp : nullptr);
-    // Over an old file, the two files swap names where the system can; otherwise the old
-    // file gets a second name and the new one is renamed over it.
-    bool exchanged = false;
-    if (status.ok() && target.exists) {
-        exchanged = exchangeNames(folder, temporary, name, status);
-        if (!exchanged && status.ok()) status = linkBackup(folder, name, backup);
-    }
-    if (status.ok() && !exchanged && checked(fault::Call::RENAME, [&] {
-            return ::renameat(folder, temporary.c_str(), folder, name.c_str());
+    if (status.ok()) status = makeNewFile(replacement, content, target, written ? &stamp : nullptr);
+    if (status.ok() && target.exists) status = linkBackup(folder, replacement.name, replacement.backup);
+    if (status.ok() && checked(fault::Call::RENAME, [&] {
+            return ::renameat(folder, replacement.temporary.c_str(), folder, replacement.name.c_str());
         }) != 0)
         status = lastError();
-    if (!status.ok()) {
-        if (fd >= 0) ::unlinkat(folder, temporary.c_str(), 0);
-        if (fd >= 0 && written) ::close(fd);
-        if (!backup.empty()) ::unlinkat(folder, backup.c_str(), 0);
-        ::close(folder);
-        return status;
-    }
-    status = syncFolder(folder);
-    if (!status.ok()) {
-        if (written) ::close(fd);
-        // The rename may not survive a crash: put the old file (or its absence) back, so
-        // that what the failure reports is what readers see.
-        if (exchanged) putBack(folder, temporary, name);
-        else if (!backup.empty()) ::renameat(folder, backup.c_str(), folder, name.c_str());
-        else if (!target.exists) ::unlinkat(folder, name.c_str(), 0);
-        ::fsync(folder);
-        ::close(folder);
-        return status;
-    }
-    if (exchanged) ::unlinkat(folder, temporary.c_str(), 0);  // the old file
-    else if (!backup.empty()) ::unlinkat(folder, backup.c_str(), 0);
-    ::close(folder);
-    if (written) *written = FileVersion::keep(fd, std::string(), &stamp);
+    replacement.renamed = status.ok();
+    if (status.ok()) status = syncFolder(folder);
+    if (!status.ok()) return status;
+    const int kept = replacement.done();
+    if (written) *written = FileVersion::keep(kept, std::string(), &stamp);
     return Status();
 }
 

@@ -304,13 +304,13 @@ Status readFile(const std::string& path, std::size_t maxSize, std::string& bytes
 namespace {
 std::atomic<unsigned> temporaryCounter{0};
 
-// Has `content` write a new file at `temporary` (created exclusively) and flushes it to
-// the disk. EXISTS when the name is taken; on any failure a file that was created is
-// removed.
-Status writeTemporary(const std::string& temporary, const ContentWriter& content) {
+// Has `content` write a new file at `temporary` (created exclusively, with `attributes`)
+// and flushes it to the disk. EXISTS when the name is taken; on any failure a file that
+// was created is removed.
+Status writeTemporary(const std::string& temporary, DWORD attributes, const ContentWriter& content) {
     if (const int error = fault::injected(fault::Call::OPEN)) return injectedError(error);
     const HANDLE file = ::CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+                                      attributes, nullptr);
     if (file == INVALID_HANDLE_VALUE) return lastError();
     Status status = writeContent(content, [file](const char* data, std::size_t size) {
         return writeAll(file, data, size);
@@ -363,6 +363,61 @@ private:
     std::string& copy_;
 };
 
+// The file a replacement of `path` replaces: `path` itself, or the regular file a
+// symbolic link there names; `attributes` are the old file's that the new one takes
+// (FILE_ATTRIBUTE_NORMAL where there is none). Why not, when it must not be replaced: a
+// folder or device, a dangling link, a file marked read-only (which the move would refuse
+// with a plain "access denied"), one held open by a program that does not share its
+// deletion.
+Status findReplaced(const std::string& path, std::string& target, DWORD& attributes) {
+    if (path.empty()) return Status(StatusCode::INVALID);
+    target = path;
+    const DWORD found = ::GetFileAttributesA(path.c_str());
+    if (found == INVALID_FILE_ATTRIBUTES) {
+        const DWORD error = ::GetLastError();
+        return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? Status() : fromWindowsError(error);
+    }
+    if (found & FILE_ATTRIBUTE_REPARSE_POINT) {
+        if (!linkTarget(path, target)) return Status(StatusCode::NOT_REGULAR);  // dangling, or not a file
+    } else if (fileKind(path) != FileKind::REGULAR) {
+        return Status(StatusCode::NOT_REGULAR);
+    }
+    const DWORD old = ::GetFileAttributesA(target.c_str());
+    if (old != INVALID_FILE_ATTRIBUTES && (old & FILE_ATTRIBUTE_READONLY)) return Status(StatusCode::READ_ONLY);
+    const DWORD kept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE;
+    if (old != INVALID_FILE_ATTRIBUTES && (old & kept)) attributes = old & kept;
+    return canReplace(target);
+}
+
+// The new file of a replacement, beside the file it replaces, under a name nobody else
+// uses; removed when this goes out of scope unless `path` was cleared (it became the file).
+struct Temporary {
+    std::string path;
+    Temporary() = default;
+    Temporary(const Temporary&) = delete;
+    Temporary& operator=(const Temporary&) = delete;
+    ~Temporary() {
+        if (!path.empty()) ::DeleteFileA(path.c_str());
+    }
+
+    // Writes it (writeTemporary), trying the next name where one is taken; `copy` is
+    // emptied before each try (the content writer may fill it).
+    Status write(const std::string& target, DWORD attributes, const ContentWriter& content, std::string& copy) {
+        Status status;
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            char suffix[64];
+            std::snprintf(suffix, sizeof suffix, ".tmp-%lu-%u", static_cast<unsigned long>(::GetCurrentProcessId()),
+                          temporaryCounter.fetch_add(1) + static_cast<unsigned>(attempt));
+            const std::string name = target + suffix;
+            copy.clear();
+            status = writeTemporary(name, attributes, content);
+            if (status.ok()) path = name;
+            if (status.code() != StatusCode::EXISTS) break;
+        }
+        return status;
+    }
+};
+
 }  // namespace
 
 ReplaceTarget inspectTarget(const std::string& path) {
@@ -375,85 +430,32 @@ ReplaceTarget inspectTarget(const std::string& path) {
 Status replaceFile(const std::string& path, const ContentWriter& content, SharedVersion* written,
                    const ReplaceTarget*) {
     if (written) written->reset();
-    if (path.empty()) return Status(StatusCode::INVALID);
-
-    // The file to replace: the path itself, or the regular file a symbolic link names.
-    std::string target = path;
-    bool exists = false;
-    const DWORD attributes = ::GetFileAttributesA(path.c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES) {
-        if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
-            if (!linkTarget(path, target)) return Status(StatusCode::NOT_REGULAR);  // dangling, or not a file
-        } else if (fileKind(path) != FileKind::REGULAR) {
-            return Status(StatusCode::NOT_REGULAR);
-        }
-        exists = true;
-    } else {
-        const DWORD error = ::GetLastError();
-        if (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND)
-            return fromWindowsError(error);
-    }
-
-    // A file marked read-only is not replaced (ReplaceFileA would refuse it with a plain
-    // "access denied").
-    if (exists) {
-        const DWORD targetAttributes = ::GetFileAttributesA(target.c_str());
-        if (targetAttributes != INVALID_FILE_ATTRIBUTES && (targetAttributes & FILE_ATTRIBUTE_READONLY))
-            return Status(StatusCode::READ_ONLY);
-    }
-    Status status = exists ? canReplace(target) : Status();
+    std::string target;
+    DWORD attributes = FILE_ATTRIBUTE_NORMAL;
+    Status status = findReplaced(path, target, attributes);
     if (!status.ok()) return status;
-    const std::string folder = parentFolder(target);
-    status = createFolders(folder);
+    status = createFolders(parentFolder(target));
     if (!status.ok()) return status;
-
-    // A new file beside the target, created exclusively under a name nobody else uses.
-    std::string temporary;
+    // The new file beside the target, complete and on the disk, then moved over it in one
+    // step that is written through before the move returns.
     std::string copy;
     const ContentWriter copying = [&](FileOutput& output) {
         CopyingOutput both(output, copy);
         return content(both);
     };
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        char suffix[64];
-        std::snprintf(suffix, sizeof suffix, ".tmp-%lu-%u",
-                      static_cast<unsigned long>(::GetCurrentProcessId()),
-                      temporaryCounter.fetch_add(1) + static_cast<unsigned>(attempt));
-        temporary = target + suffix;
-        copy.clear();
-        status = writeTemporary(temporary, written ? copying : content);
-        if (status.code() != StatusCode::EXISTS) break;
-    }
+    Temporary temporary;
+    status = temporary.write(target, attributes, written ? copying : content, copy);
     if (!status.ok()) return status;
-
-    // ReplaceFileA keeps the old file's attributes and security; it fails on a target that
-    // has vanished meanwhile, which the plain move then covers.
-    if (const int error = fault::injected(fault::Call::RENAME)) {
-        ::DeleteFileA(temporary.c_str());
-        return injectedError(error);
+    if (const int error = fault::injected(fault::Call::RENAME)) return injectedError(error);
+    if (!::MoveFileExA(temporary.path.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return lastError();
+    temporary.path.clear();  // it is the file now
+    if (written) {
+        const HANDLE file = openForAttributes(target);
+        if (file != INVALID_HANDLE_VALUE)
+            *written = FileVersion::keep(reinterpret_cast<std::intptr_t>(file), std::move(copy));
     }
-    bool ok = false;
-    DWORD error = ERROR_SUCCESS;
-    if (exists) {
-        ok = ::ReplaceFileA(target.c_str(), temporary.c_str(), nullptr,
-                            REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr) != 0;
-        if (!ok) error = ::GetLastError();
-    }
-    if (!ok && (!exists || error == ERROR_FILE_NOT_FOUND)) {
-        ok = ::MoveFileExA(temporary.c_str(), target.c_str(),
-                           MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
-        if (!ok) error = ::GetLastError();
-    }
-    if (ok) {
-        if (written) {
-            const HANDLE file = openForAttributes(target);
-            if (file != INVALID_HANDLE_VALUE)
-                *written = FileVersion::keep(reinterpret_cast<std::intptr_t>(file), std::move(copy));
-        }
-        return Status();
-    }
-    ::DeleteFileA(temporary.c_str());
-    return fromWindowsError(error);
+    return Status();
 }
 
 Status renameNoReplace(const std::string& from, const std::string& to) {
