@@ -144,7 +144,7 @@ TEST(CalibrationSettings, StylusAlgorithmAcceptsTwoNamesInAnyCase) {
     }
 }
 
-TEST(CalibrationSettings, SensorSettersCheckRangesAndMarkDirtyWhatTheyStore) {
+TEST(CalibrationSettings, SensorSettersCheckRangesAndNeverTouchTheDirtyFlag) {
     struct Row {
         SensorData data;
         bool accepted;
@@ -171,8 +171,19 @@ TEST(CalibrationSettings, SensorSettersCheckRangesAndMarkDirtyWhatTheyStore) {
             expectSensor(stylusOf(section), 7, 0, 200, "stylus " + name);
             expectSensor(glassesOf(section), 25, 15, 200, "glasses " + name);
         }
-        EXPECT_EQ(section.isDirty(), row.accepted) << name;
+        EXPECT_FALSE(section.isDirty()) << name;
     }
+    // A section clean after its load stays clean; a dirty one stays dirty.
+    TiXmlDocument document;
+    document.Parse("<Settings><Hardware><Calibration /></Hardware></Settings>");
+    CalibrationSettings loaded(&document);
+    ASSERT_TRUE(loaded.load());
+    EXPECT_TRUE(loaded.setStylusSensorData({100, 7, 100}));
+    EXPECT_TRUE(loaded.setGlassesSensorData({100, 7, 100}));
+    EXPECT_FALSE(loaded.isDirty());
+    loaded.setRate(5);
+    EXPECT_TRUE(loaded.setStylusSensorData({101, 7, 100}));
+    EXPECT_TRUE(loaded.isDirty());
 }
 
 TEST(CalibrationSettings, PublishedNamesAndBoundsAreWhatTheSettersTake) {

@@ -414,8 +414,11 @@ TEST_F(SettingsSharingTest, ReloadTakesInWhatASaveOfAnotherSectionMerged) {
     EXPECT_STREQ(now->settings.getVersion(), "2");
 }
 
-// Each setter's change counts as unsaved: a reload after another program's save keeps it.
-TEST_F(SettingsSharingTest, ReloadKeepsTheChangeOfEverySetter) {
+// The setters that leave the dirty flag alone: what they stored counts as unsaved all the
+// same. A reload after another program saved another section keeps it (the section still
+// clean), and the next save writes it; a save after another program saved the same
+// section merges it with that program's change.
+TEST_F(SettingsSharingTest, ValuesOfSettersThatLeaveTheFlagAloneSurviveReloadAndMerge) {
     using SensorData = CalibrationSettings::SensorData;
     const SensorData sensor = {100, 5, 100};
     TrackerSettings::TrackerTargetInfo target;
@@ -424,29 +427,33 @@ TEST_F(SettingsSharingTest, ReloadKeepsTheChangeOfEverySetter) {
     target.setType(TrackerSettings::TRACKER_TARGET_TYPE_HEAD);
     struct Row {
         const char* setter;
+        SettingsBase::Type type;
         std::function<void(Program&)> set;
-        std::function<bool(Program&)> kept;
+        std::function<bool(Program&)> holds;
     };
     const std::vector<Row> rows = {
-        {"setStylusSensorData", [&](Program& p) { p.calibration().setStylusSensorData(sensor); },
+        {"setStylusSensorData", SettingsBase::TYPE_CALIBRATION,
+         [&](Program& p) { ASSERT_TRUE(p.calibration().setStylusSensorData(sensor)); },
          [](Program& p) {
              SensorData data;
              p.calibration().getStylusSensorData(data);
              return data.exposure == 100;
          }},
-        {"setGlassesSensorData", [&](Program& p) { p.calibration().setGlassesSensorData(sensor); },
+        {"setGlassesSensorData", SettingsBase::TYPE_CALIBRATION,
+         [&](Program& p) { ASSERT_TRUE(p.calibration().setGlassesSensorData(sensor)); },
          [](Program& p) {
              SensorData data;
              p.calibration().getGlassesSensorData(data);
              return data.exposure == 100;
          }},
-        {"setDefaultTargetInfo",
+        {"setDefaultTargetInfo", SettingsBase::TYPE_TRACKER,
          [&](Program& p) { p.tracker().setDefaultTargetInfo(TrackerSettings::TRACKER_TARGET_TYPE_HEAD, target); },
          [](Program& p) {
              TrackerSettings::TrackerTargetInfo slot;
              return p.tracker().getDefaultTrackerTargetInfo(TrackerSettings::TRACKER_TARGET_TYPE_HEAD, slot);
          }},
-        {"setTrackerServerHidden", [](Program& p) { p.tracker().setTrackerServerHidden(true); },
+        {"setTrackerServerHidden", SettingsBase::TYPE_TRACKER,
+         [](Program& p) { p.tracker().setTrackerServerHidden(true); },
          [](Program& p) { return p.tracker().isTrackerServerHidden(); }},
     };
     for (const Row& row : rows) {
@@ -454,11 +461,30 @@ TEST_F(SettingsSharingTest, ReloadKeepsTheChangeOfEverySetter) {
         Program first(path), second(path);
         first.user();
         row.set(first);
+        EXPECT_FALSE(first.settings.getSettings(row.type)->isDirty()) << row.setter;
         second.user().setIpd(0.07f);
         ASSERT_TRUE(second.user().save()) << row.setter;
         ASSERT_TRUE(first.settings.reload()) << row.setter;
-        EXPECT_TRUE(row.kept(first)) << row.setter;
+        EXPECT_TRUE(row.holds(first)) << row.setter << ": kept by the reload";
+        EXPECT_FALSE(first.settings.getSettings(row.type)->isDirty()) << row.setter;
         EXPECT_FLOAT_EQ(first.user().getIpd(), 0.07f) << row.setter;
+        ASSERT_TRUE(first.settings.getSettings(row.type)->save()) << row.setter;
+        EXPECT_TRUE(row.holds(*reader(path))) << row.setter << ": written by the next save";
+        EXPECT_FLOAT_EQ(reader(path)->user().getIpd(), 0.07f) << row.setter;
+
+        // Another program saves the same section meanwhile: both changes reach the file.
+        writeFile(path, FILE_TEXT);
+        Program mine(path), theirs(path);
+        row.set(mine);
+        theirs.calibration().setRate(5);
+        ASSERT_TRUE(theirs.calibration().save()) << row.setter;
+        theirs.tracker().addDevice(device("c", 3));
+        ASSERT_TRUE(theirs.tracker().save()) << row.setter;
+        ASSERT_TRUE(mine.settings.getSettings(row.type)->save()) << row.setter;
+        auto now = reader(path);
+        EXPECT_TRUE(row.holds(*now)) << row.setter << ": merged";
+        EXPECT_EQ(now->calibration().getRate(), 5) << row.setter;
+        EXPECT_FLOAT_EQ(deviceX(now->tracker(), "c"), 3) << row.setter;
     }
 }
 

@@ -144,7 +144,7 @@ TEST(TrackerSettings, OperationsMarkTheSectionDirtyByTheirOwnRule) {
                                     makeTarget("n", "d", TrackerSettings::TRACKER_TARGET_TYPE_HEAD));
              return true;
          },
-         true, true, 1},
+         true, false, 1},
         {"setDefaultTargetInfo outside the slots",
          [](TrackerSettings& t) {
              t.setDefaultTargetInfo(static_cast<TrackerSettings::TrackerTargetType>(3),
@@ -157,7 +157,7 @@ TEST(TrackerSettings, OperationsMarkTheSectionDirtyByTheirOwnRule) {
              t.setTrackerServerHidden(true);
              return t.isTrackerServerHidden();
          },
-         true, true, 1},
+         true, false, 1},
         {"getDevice", [](TrackerSettings& t) { Device d; return t.getDevice("a", d); }, true, false, 1},
         {"getDeviceByIndex", [](TrackerSettings& t) { Device d; return t.getDeviceByIndex(0, d); }, true, false, 1},
         {"loadFromDefault", [](TrackerSettings& t) { return t.loadFromDefault(); }, false, false, 1},
@@ -432,6 +432,22 @@ TEST_F(TrackerSettingsFileTest, SaveWritesElementsAndAttributesInFileOrder) {
     EXPECT_FALSE(reread.getDefaultTrackerTargetInfo(TrackerSettings::TRACKER_TARGET_TYPE_PRIMARY, out));
     ASSERT_TRUE(reread.getDefaultTrackerTargetInfo(TrackerSettings::TRACKER_TARGET_TYPE_HEAD, out));
     EXPECT_EQ(describe(out), "target 'glasses' dev 'Opt <1>' id -1 type 0 pos(0 0 0) rot(1 0 0 0 1 0 0 0 1)");
+}
+
+// The flag and the default targets leave a clean section clean; save writes them all the
+// same.
+TEST_F(TrackerSettingsFileTest, CleanSectionSavesTheFlagAndDefaultTargetsItWasGiven) {
+    loadText("<Settings><Hardware><Tracker /></Hardware></Settings>");
+    TrackerSettings tracker(&document);
+    ASSERT_TRUE(tracker.load());
+    tracker.setTrackerServerHidden(true);
+    tracker.setDefaultTargetInfo(TrackerSettings::TRACKER_TARGET_TYPE_HEAD,
+                                 makeTarget("glasses", "a", TrackerSettings::TRACKER_TARGET_TYPE_HEAD));
+    EXPECT_FALSE(tracker.isDirty());
+    ASSERT_TRUE(tracker.save());
+    EXPECT_NE(saved().find("<Tracker tracking_server_hidden=\"true\">"), std::string::npos) << saved();
+    EXPECT_NE(saved().find("<Target type=\"HEAD\" name=\"glasses\" device_name=\"a\" />"), std::string::npos)
+        << saved();
 }
 
 TEST_F(TrackerSettingsFileTest, SaveWithNothingWritesEmptyDefaultAndDevices) {

@@ -80,9 +80,9 @@ public:
     void getStylusSensorData(SensorData& out) const { out = stylusSensorData; }
     void getGlassesSensorData(SensorData& out) const { out = glassesSensorData; }
 
-    // Store all three values when every one lies in its range, mark the section dirty
-    // (also when they do not change) and return true; otherwise return false and change
-    // nothing, the dirty flag included.
+    // Store all three values when every one lies in its range and return true; otherwise
+    // return false and change nothing. Never touch the dirty flag. Values stored count as
+    // unsaved all the same: Settings::reload() keeps them, and the next save writes them.
     bool setStylusSensorData(const SensorData& data);
     bool setGlassesSensorData(const SensorData& data);
 

@@ -104,8 +104,10 @@ public:
 
     // Reads the file again (the one the document is named after; without a document, as
     // load() does) and reloads the root values and every section that holds no unsaved
-    // changes (isDirty() false); those that do keep them, and their next save merges them
-    // into the file as it is then. When the file has not changed, only the clean parts
+    // changes; those that do keep them, and their next save merges them into the file as
+    // it is then. Unsaved are the changes the dirty flag shows and the values stored since
+    // the section's last load or save by the setters that leave the flag alone (the sensor
+    // data, the default targets, the tracker's hidden flag). When the file has not changed, only the clean parts
     // whose values are older than the document are read again (a save of another part
     // of this object merged other programs' changes into the document). False,
     // with nothing changed and getLastError() saying why, when the file does not load.

@@ -221,7 +221,8 @@ public:
 
     // The slot of `type` becomes a copy of `target`, its type field included (a slot
     // counts as set when that field is not NONE). A type outside HEAD..SECONDARY does
-    // nothing. A stored slot marks the section dirty.
+    // nothing. The dirty flag is not touched; a stored slot counts as unsaved all the same
+    // (Settings::reload() keeps it, and the next save writes it).
     void setDefaultTargetInfo(TrackerTargetType type, const TrackerTargetInfo& target);
 
     // Copies the slot of `type` into `target` and returns true when the slot is set;
@@ -268,7 +269,8 @@ public:
     static const char* convertTargetTypeToString(TrackerTargetType type);
     static TrackerTargetType convertStringToTargetType(const char* text);
 
-    // The flag is stored and written; marks the section dirty, also when it does not change.
+    // The flag is stored and written. The dirty flag is not touched; the value counts as
+    // unsaved all the same (Settings::reload() keeps it, and the next save writes it).
     void setTrackerServerHidden(bool hidden);
     bool isTrackerServerHidden() const { return trackerServerHidden; }
 

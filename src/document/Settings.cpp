@@ -51,6 +51,12 @@ void readRootText(const TiXmlElement* root, const char* name, std::string& membe
     if (const char* text = root->Attribute(name)) member = text;
 }
 
+// Whether `section`, the part `type` of `document`, holds values set since it last loaded
+// or saved: those its dirty flag shows, and those of the setters that leave the flag alone.
+bool holdsUnsavedValues(const SettingsBase* section, int type, const SettingsDocument& document) {
+    return section && (section->isDirty() || document.holdsSetValues(type, section));
+}
+
 // The walk's verdict when no location loads: the failure of the first location that
 // holds something, else that there is no file at all.
 void keepFirstFailure(SettingsError& verdict, const SettingsError& failure) {
@@ -336,7 +342,7 @@ bool Settings::reload() {
         adoptDocument(next);
         if (dirty) next->keepBase(SettingsDocument::ROOT, this, *shared);
         for (int type = 0; type < SECTION_COUNT; ++type)
-            if (sections[type] && sections[type]->isDirty()) next->keepBase(type, sections[type], *shared);
+            if (holdsUnsavedValues(sections[type], type, *shared)) next->keepBase(type, sections[type], *shared);
         delete shared;
         shared = next;
     }
@@ -344,7 +350,8 @@ bool Settings::reload() {
     // another part merged other programs' changes into it.
     for (int type = 0; type < SECTION_COUNT; ++type) {
         SettingsBase* section = sections[type];
-        if (section && !section->isDirty() && (fileChanged || !shared->isCurrent(type, section)))
+        if (section && !holdsUnsavedValues(section, type, *shared) &&
+            (fileChanged || !shared->isCurrent(type, section)))
             section->load();
     }
     if (!dirty && (fileChanged || !shared->isCurrent(SettingsDocument::ROOT, this))) readRootValues();

@@ -46,6 +46,15 @@ void SettingsDocument::partLoaded(int part, const SettingsBase* who) {
     base.version = version_;
     base.generation = generation_;
     base.written = false;
+    base.valuesSet = false;
+}
+
+void SettingsDocument::valuesSet(int part, const SettingsBase* who) {
+    if (part >= 0 && part < PARTS && who && owners_[part] == who) bases_[part].valuesSet = true;
+}
+
+bool SettingsDocument::holdsSetValues(int part, const SettingsBase* who) const {
+    return part >= 0 && part < PARTS && who && owners_[part] == who && bases_[part].valuesSet;
 }
 
 const SettingsDocument::Base* SettingsDocument::baseFor(int part, const SettingsBase* who) const {
@@ -89,6 +98,7 @@ void SettingsDocument::keepBase(int part, const SettingsBase* owner, const Setti
     const Base* old = from.baseFor(part, owner);
     base.generation = old ? old->generation : from.generation_;
     base.written = true;
+    base.valuesSet = from.holdsSetValues(part, owner);
 }
 
 }  // namespace internal

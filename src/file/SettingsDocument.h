@@ -48,8 +48,17 @@ public:
     void setOwner(int part, const SettingsBase* owner);
 
     // `who` now holds the values of `part` as the document holds them, i.e. as of the
-    // document's file version (after a load of the part, or a save).
+    // document's file version (after a load of the part, or a save). Values it set before
+    // no longer count as unsaved (see valuesSet).
     void partLoaded(int part, const SettingsBase* who);
+
+    // `who` set values of `part` that its dirty flag does not show (the setters that leave
+    // the flag alone). Until it loads or saves the part, they count as unsaved: a reload
+    // keeps them, and the next save writes them (merged, where another program wrote).
+    void valuesSet(int part, const SettingsBase* who);
+
+    // Whether `who`, the owner of `part`, holds such values.
+    bool holdsSetValues(int part, const SettingsBase* who) const;
 
     // The version of the file that `who`'s values of `part` came from: its own for the
     // part's owner, the document's for anyone else; `stamp` says what was at the path
@@ -75,8 +84,8 @@ public:
     // it loaded or saved. A merge then needs no other copy of that version.
     bool holdsBaseOf(int part, const SettingsBase* who) const;
 
-    // Gives `part` the version it had in another document (a reload that keeps the part's
-    // unsaved values).
+    // Gives `part` the version it had in another document, and its record of values set
+    // (a reload that keeps the part's unsaved values).
     void keepBase(int part, const SettingsBase* owner, const SettingsDocument& from);
 
     // How long a save waits for the write lock, in milliseconds.
@@ -102,6 +111,7 @@ private:
         platform::SharedVersion version;
         unsigned long long generation = 0;
         bool written = false;  // values were written into the document's part since
+        bool valuesSet = false;  // see valuesSet()
     };
 
     const Base* baseFor(int part, const SettingsBase* who) const;

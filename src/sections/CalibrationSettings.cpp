@@ -108,7 +108,7 @@ bool CalibrationSettings::verifyAndSetSensorData(const SensorData& data, SensorD
         !THRESHOLD_RANGE.holds(data.threshold))
         return false;
     target = data;
-    dirty = true;
+    section::noteSet(document, TYPE_CALIBRATION, this);  // the dirty flag stays as it was
     return true;
 }
 

@@ -164,6 +164,10 @@ void noteLoaded(TiXmlDocument* document, SettingsBase::Type type, const Settings
     if (SettingsDocument* shared = SettingsDocument::of(document)) shared->partLoaded(type, section);
 }
 
+void noteSet(TiXmlDocument* document, SettingsBase::Type type, const SettingsBase* section) {
+    if (SettingsDocument* shared = SettingsDocument::of(document)) shared->valuesSet(type, section);
+}
+
 bool noSection(SettingsError& error, const char* path) {
     error = SettingsError(SettingsError::CAUSE_NO_SECTION, "",
                           std::string("the file has no element ") + path);

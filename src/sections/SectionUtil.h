@@ -188,6 +188,10 @@ bool saveSection(Section& section, SettingsBase::Type type, std::initializer_lis
 // A section's load: the section now holds its values as `document` holds them.
 void noteLoaded(TiXmlDocument* document, SettingsBase::Type type, const SettingsBase* section);
 
+// A setter that leaves the dirty flag alone stored a value: until the section loads or
+// saves, a reload keeps its values (file/SettingsDocument.h, valuesSet).
+void noteSet(TiXmlDocument* document, SettingsBase::Type type, const SettingsBase* section);
+
 // What a section's load() returns when the file has no element for it: false, with
 // `error` naming the element path (e.g. "Settings/User").
 bool noSection(SettingsError& error, const char* path);

@@ -132,12 +132,12 @@ bool TrackerSettings::loadFromDefault() { return false; }
 void TrackerSettings::setDefaultTargetInfo(TrackerTargetType type, const TrackerTargetInfo& target) {
     if (!isDefaultSlot(type)) return;
     defaultTargets[type] = target;
-    dirty = true;
+    section::noteSet(document, TYPE_TRACKER, this);  // the dirty flag stays as it was
 }
 
 void TrackerSettings::setTrackerServerHidden(bool hidden) {
     trackerServerHidden = hidden;
-    dirty = true;
+    section::noteSet(document, TYPE_TRACKER, this);  // the dirty flag stays as it was
 }
 
 bool TrackerSettings::getDefaultTrackerTargetInfo(TrackerTargetType type,
