@@ -75,12 +75,68 @@ TiXmlElement* baseOfPart(TiXmlDocument& document, SettingsDocument& shared, cons
     return findPart(base, part.path);
 }
 
+// Another program wrote the file since the holder's version (`version`): the document
+// becomes the file as it is now with what the holder changed since that version merged
+// into the part (a file that does not load is kept aside first, and the document written
+// as it stands), is written, and the holder reloads from it. `writePart` writes the
+// holder's values into the document.
+bool mergeAndWrite(TiXmlDocument& document, SettingsDocument& shared, const DocumentPart& part,
+                   const platform::SharedVersion& version, const std::function<void()>& writePart,
+                   SettingsError& error) {
+    const std::string path = document.ValueStr();
+    TiXmlDocument mine(path);
+    TiXmlElement* base = baseOfPart(document, shared, part, version, mine);
+    std::unique_ptr<TiXmlElement> baseCopy(base ? base->Clone()->ToElement() : nullptr);
+    if (!base) mine.Clear();  // no common version: all of the holder's values are its changes
+    part.write(mine);
+    writePart();
+    TiXmlDocument theirs(path);
+    SettingsError unreadable;
+    if (!loadDocument(theirs, path, &unreadable)) {
+        std::string aside;
+        if (!keepAside(path, error, &aside)) return false;
+        shared.actions.keptAside = path;
+        shared.actions.keptAsideAs = aside;
+        shared.actions.keptAsideReason = unreadable.getText();
+        return writeAsItIs(document, &shared, part, error);
+    }
+    if (part.normalise) part.normalise(theirs);
+    const TiXmlElement* changed = findPart(mine, part.path);
+    TiXmlElement* merged = makePart(theirs, part.path);
+    if (!changed || !merged) return writeAsItIs(document, &shared, part, error);
+    mergeElement(baseCopy.get(), *changed, *merged, part.scope);
+    document = theirs;
+    shared.contentReplaced();
+    if (!writeAsItIs(document, &shared, part, error)) return false;
+    if (part.reload) part.reload();
+    return true;
+}
+
+// The save of a part of a SettingsDocument once the file's write lock is held: written as
+// the document stands when nobody else wrote since the holder's version (or since this
+// document wrote it, with the holder's values as current as the document), or when the
+// file is gone (it is written anew); merged otherwise.
+bool saveUnderLock(TiXmlDocument& document, SettingsDocument& shared, const DocumentPart& part,
+                   const std::function<void()>& writePart, SettingsError& error) {
+    platform::FileStamp baseStamp;
+    const platform::SharedVersion version = shared.baseOf(part.index, part.holder, baseStamp);
+    const platform::ReplaceTarget seen = platform::inspectTarget(document.ValueStr());  // the replace looks no more
+    const platform::FileStamp& disk = seen.stamp;
+    const bool parsed = !disk.exists || (disk == baseStamp ? version != nullptr : shared.fileVersion() != nullptr);
+    if (!disk.exists || (parsed && (disk == baseStamp || (disk == shared.fileStamp() &&
+                                                         shared.isCurrent(part.index, part.holder))))) {
+        writePart();
+        return writeAsItIs(document, &shared, part, error, &seen);
+    }
+    return mergeAndWrite(document, shared, part, version, writePart, error);
+}
+
 }  // namespace
 
 bool saveDocumentPart(TiXmlDocument& document, const DocumentPart& part, SettingsError& error) {
     SettingsDocument* shared = SettingsDocument::of(&document);
     // Whatever happens, the document then holds the holder's values.
-    auto writePart = [&] {
+    const std::function<void()> writePart = [&] {
         part.write(document);
         if (shared) shared->partWritten(part.index);
     };
@@ -97,51 +153,9 @@ bool saveDocumentPart(TiXmlDocument& document, const DocumentPart& part, Setting
         error = WriteLock::failure(locked, path, wait);
         return false;
     }
-    if (!shared) {
-        writePart();
-        return writeAsItIs(document, nullptr, part, error);
-    }
-
-    // Nobody else wrote since the holder's version (or since this document wrote it, with
-    // the holder's values as current as the document): the document is what to write.
-    platform::FileStamp baseStamp;
-    const platform::SharedVersion version = shared->baseOf(part.index, part.holder, baseStamp);
-    const platform::ReplaceTarget seen = platform::inspectTarget(path);  // the replace looks no more
-    const platform::FileStamp& disk = seen.stamp;
-    const bool parsed = !disk.exists || (disk == baseStamp ? version != nullptr : shared->fileVersion() != nullptr);
-    if (!disk.exists || (parsed && (disk == baseStamp || (disk == shared->fileStamp() &&
-                                                         shared->isCurrent(part.index, part.holder))))) {
-        writePart();  // a removed file is written anew
-        return writeAsItIs(document, shared, part, error, &seen);
-    }
-
-    // Another program wrote the file: its content, with the holder's changes on top.
-    TiXmlDocument mine(path);
-    TiXmlElement* base = baseOfPart(document, *shared, part, version, mine);
-    std::unique_ptr<TiXmlElement> baseCopy(base ? base->Clone()->ToElement() : nullptr);
-    if (!base) mine.Clear();  // no common version: all of the holder's values are its changes
-    part.write(mine);
+    if (shared) return saveUnderLock(document, *shared, part, writePart, error);
     writePart();
-    TiXmlDocument theirs(path);
-    SettingsError unreadable;
-    if (!loadDocument(theirs, path, &unreadable)) {
-        std::string aside;
-        if (!keepAside(path, error, &aside)) return false;
-        shared->actions.keptAside = path;
-        shared->actions.keptAsideAs = aside;
-        shared->actions.keptAsideReason = unreadable.getText();
-        return writeAsItIs(document, shared, part, error);
-    }
-    if (part.normalise) part.normalise(theirs);
-    const TiXmlElement* changed = findPart(mine, part.path);
-    TiXmlElement* merged = makePart(theirs, part.path);
-    if (!changed || !merged) return writeAsItIs(document, shared, part, error);
-    mergeElement(baseCopy.get(), *changed, *merged, part.scope);
-    document = theirs;
-    shared->contentReplaced();
-    if (!writeAsItIs(document, shared, part, error)) return false;
-    if (part.reload) part.reload();
-    return true;
+    return writeAsItIs(document, nullptr, part, error);
 }
 
 }  // namespace internal

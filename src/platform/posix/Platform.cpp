@@ -414,6 +414,31 @@ Status makeNewFile(Replacement& replacement, const ContentWriter& content, const
     return fillTemporary(fd, content, target.exists ? &old : nullptr, kept);
 }
 
+// Reads the open file `fd`, of `size` bytes when its status was taken, to its end: straight
+// into the string at that size; the chunk only catches what a file grown meanwhile has past
+// it (and sees the end of the others). TOO_LARGE once it holds more than `maxSize` bytes.
+Status readWhole(int fd, std::size_t size, std::size_t maxSize, std::string& bytes) {
+    bytes.resize(size);
+    std::size_t filled = 0;
+    char chunk[65536];
+    for (;;) {
+        const bool inside = filled < bytes.size();
+        char* const into = inside ? &bytes[filled] : chunk;
+        const std::size_t room = inside ? bytes.size() - filled : sizeof chunk;
+        const ssize_t got = ::read(fd, into, room);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return lastError();
+        if (got == 0) break;
+        if (!inside) {
+            if (bytes.size() + static_cast<std::size_t>(got) > maxSize) return Status(StatusCode::TOO_LARGE);
+            bytes.append(chunk, static_cast<std::size_t>(got));
+        }
+        filled += static_cast<std::size_t>(got);
+    }
+    bytes.resize(filled);  // shrunk meanwhile
+    return Status();
+}
+
 }  // namespace
 
 Status createFolders(const std::string& path) {
@@ -462,34 +487,7 @@ Status readFile(const std::string& path, std::size_t maxSize, std::string& bytes
     else if (!S_ISREG(st.st_mode)) status = Status(StatusCode::NOT_REGULAR);
     else if (st.st_size < 0 || static_cast<unsigned long long>(st.st_size) > maxSize)
         status = Status(StatusCode::TOO_LARGE);
-    if (status.ok()) {
-        // Read straight into the string at the size taken; the chunk only catches what a
-        // file grown meanwhile has past that size (and sees the end of the others).
-        bytes.resize(static_cast<std::size_t>(st.st_size));
-        std::size_t filled = 0;
-        char chunk[65536];
-        for (;;) {
-            const bool inside = filled < bytes.size();
-            char* const into = inside ? &bytes[filled] : chunk;
-            const std::size_t room = inside ? bytes.size() - filled : sizeof chunk;
-            const ssize_t got = ::read(fd, into, room);
-            if (got < 0) {
-                if (errno == EINTR) continue;
-                status = lastError();
-                break;
-            }
-            if (got == 0) break;
-            if (!inside) {
-                if (bytes.size() + static_cast<std::size_t>(got) > maxSize) {  // grew meanwhile
-                    status = Status(StatusCode::TOO_LARGE);
-                    break;
-                }
-                bytes.append(chunk, static_cast<std::size_t>(got));
-            }
-            filled += static_cast<std::size_t>(got);
-        }
-        bytes.resize(filled);  // shrunk meanwhile
-    }
+    if (status.ok()) status = readWhole(fd, static_cast<std::size_t>(st.st_size), maxSize, bytes);
     if (status.ok() && version) {
         // The stamp of the status taken before the read: a file grown meanwhile reads as
         // changed by its next check, and a kept version read again refuses to serve it.
