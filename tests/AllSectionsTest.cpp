@@ -1,14 +1,18 @@
 // The five sections of one settings document in turn: every save writes the whole file,
-// with what the others last saved but without their unsaved changes.
+// with what the others last saved but without their unsaved changes; each section's
+// values and bytes survive a save and a load.
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <map>
 #include <string>
+#include <vector>
 
 #include <tervox/CalibrationSettings.h>
 #include <tervox/ControlPanelSettings.h>
 #include <tervox/DisplaySettings.h>
 #include <tervox/Settings.h>
+#include <tervox/SettingsKeys.h>
 #include <tervox/TrackerSettings.h>
 #include <tervox/UserSettings.h>
 
@@ -92,6 +96,66 @@ TEST_F(AllSections, EverySaveCarriesWhatTheOthersSavedButNotTheirChanges) {
     const std::size_t hardware = file.find("<Hardware"), software = file.find("<Software");
     EXPECT_LT(hardware, software);
     EXPECT_LT(readFile(userFile()).find("<Software"), readFile(userFile()).find("<User"));
+}
+
+// Each section's save of a file that fills it, read back by a new document and saved
+// again: the new document reads every value of the section as the first held it (but
+// where the file's six decimals round a real, which reads back as the row says), the
+// values the row names are what the file says, and the second save writes the very bytes
+// of the first. A fixture already in the saved form is written back as it was.
+TEST_F(AllSections, EachSectionsValuesAndBytesSurviveASaveAndALoad) {
+    struct Row {
+        SettingsBase::Type type;
+        const char* fixture;
+        const char* section;  // the key of the section
+        bool savedForm;       // the fixture holds what a save writes
+        std::map<std::string, std::string> values;  // as the new document reads them
+    };
+    const std::vector<Row> rows = {
+        {SettingsBase::TYPE_CALIBRATION, "calibration-full.xml", "calibration", false,
+         {{"calibration.stylus.exposure", "1000"}, {"calibration.stylus.illumination", "-4"},
+          {"calibration.stylus.algorithm", "kalman filter v2"}, {"calibration.glasses.threshold", "90"}}},
+        {SettingsBase::TYPE_CONTROL_PANEL, "controlpanel-full.xml", "controlpanel", false,
+         {{"controlpanel.size.y", "-720"}, {"controlpanel.location.x", "2147483647"},
+          {"controlpanel.location.y", "-2147483648"}, {"controlpanel.location.mode", "point"}}},
+        {SettingsBase::TYPE_DISPLAY, "display-rich.xml", "display", true,
+         {{"display.primary_id", "20"}, {"display.display[1].name", "Centre \"main\" <1>"},
+          {"display.display[0].offset", "(1.25, -2, 1e-04)"}}},
+        {SettingsBase::TYPE_TRACKER, "tracker-rich.xml", "tracker", false,
+         {{"tracker.device[0].position", "(0.123457, -1, 250)"},
+          {"tracker.default.head.device_name", "Optical & Co"},
+          {"tracker.device[1].target[1].type", "none"}}},
+        {SettingsBase::TYPE_USER, "user-full.xml", "user", false,
+         {{"user.hand", "left"}, {"user.audio.output_device", "Line & <USB> \"Out\""},
+          {"user.audio.listening", "headphones"}, {"user.buttonmap.third", "-4"}}},
+    };
+    for (const Row& row : rows) {
+        const std::string fixture = readFile(tervox::test::dataFile(row.fixture));
+        putFile(userFile(), fixture);
+        Settings first(true);
+        SettingsKeys firstKeys(first);
+        ASSERT_TRUE(first.getSettings(row.type)->save()) << row.fixture;
+        const std::string once = readFile(userFile());
+        EXPECT_TRUE(!row.savedForm || once == fixture) << row.fixture << " is not written back as it was";
+
+        Settings second(true);
+        SettingsKeys secondKeys(second);
+        const std::vector<std::string> keys = secondKeys.getKeys(row.section);
+        EXPECT_EQ(keys, firstKeys.getKeys(row.section)) << row.fixture;
+        for (const std::string& key : keys) {
+            std::string before, after;
+            ASSERT_TRUE(firstKeys.get(key.c_str(), before)) << key;
+            ASSERT_TRUE(secondKeys.get(key.c_str(), after)) << key;
+            EXPECT_TRUE(row.values.count(key) || after == before) << key << ": " << before << " -> " << after;
+        }
+        for (const auto& value : row.values) {
+            std::string text;
+            EXPECT_TRUE(secondKeys.get(value.first.c_str(), text)) << value.first;
+            EXPECT_EQ(text, value.second) << value.first;
+        }
+        ASSERT_TRUE(second.getSettings(row.type)->save()) << row.fixture;
+        EXPECT_EQ(readFile(userFile()), once) << row.fixture << ": the second save";
+    }
 }
 
 }  // namespace

@@ -303,26 +303,6 @@ TEST_F(CalibrationSettingsFileTest, SaveOverwritesInPlaceAndKeepsEverythingElse)
               "</Settings>\n");
 }
 
-TEST_F(CalibrationSettingsFileTest, RoundTripThroughTheFile) {
-    CalibrationSettings first(&loadFixture("calibration-full.xml"));
-    ASSERT_TRUE(first.load());
-    ASSERT_TRUE(first.save());
-    const std::string once = written();
-
-    TiXmlDocument reread(document->Value());
-    ASSERT_TRUE(reread.LoadFile());
-    CalibrationSettings second(&reread);
-    ASSERT_TRUE(second.load());
-    EXPECT_EQ(second.isAuto(), first.isAuto());
-    EXPECT_EQ(second.isClientPinging(), first.isClientPinging());
-    EXPECT_EQ(second.getRate(), first.getRate());
-    EXPECT_STREQ(second.getStylusAlgorithm(), first.getStylusAlgorithm());
-    expectSensor(stylusOf(second), 1000, -4, 12, "stylus");
-    expectSensor(glassesOf(second), 30, 3, 90, "glasses");
-    ASSERT_TRUE(second.save());
-    EXPECT_EQ(test::readFile(document->Value()), once);
-}
-
 TEST_F(CalibrationSettingsFileTest, FailedWriteKeepsTheDirtyFlag) {
     // A document named after a folder cannot be written as a file.
     TiXmlDocument unwritable(root.c_str());

@@ -273,23 +273,6 @@ TEST_F(ControlPanelSettingsFileTest, SaveOverwritesInPlaceAndKeepsEverythingElse
               "</Settings>\n");
 }
 
-TEST_F(ControlPanelSettingsFileTest, RoundTripThroughTheFile) {
-    ControlPanelSettings first(&loadFixture("controlpanel-full.xml"));
-    ASSERT_TRUE(first.load());
-    ASSERT_TRUE(first.save());
-    const std::string once = written();
-
-    TiXmlDocument reread(document->Value());
-    ASSERT_TRUE(reread.LoadFile());
-    ControlPanelSettings second(&reread);
-    ASSERT_TRUE(second.load());
-    expectPoint(second.getSize(), 1280, -720, "size");
-    expectPoint(second.getLocation(), INT_MAX, INT_MIN, "location");
-    EXPECT_EQ(second.getLocationMode(), ControlPanelSettings::LOCATION_MODE_POINT);
-    ASSERT_TRUE(second.save());
-    EXPECT_EQ(test::readFile(document->Value()), once);
-}
-
 TEST_F(ControlPanelSettingsFileTest, FailedWriteKeepsTheDirtyFlag) {
     // A document named after a folder cannot be written as a file.
     TiXmlDocument unwritable(root.c_str());

@@ -494,19 +494,11 @@ TEST_F(TrackerSettingsFileTest, SaveReplacesTheInsideOfDefaultAndDevicesOnly) {
     }
 }
 
-TEST_F(TrackerSettingsFileTest, RichFileSurvivesLoadSaveAndLoad) {
+TEST_F(TrackerSettingsFileTest, RichFileLoadsEveryRecord) {
     loadFixture("tracker-rich.xml");
-    TrackerSettings first(&document);
-    ASSERT_TRUE(first.load());
-    ASSERT_TRUE(first.save());
-    const std::string firstFile = saved();
-
-    TiXmlDocument again(path);
-    ASSERT_TRUE(again.LoadFile());
-    TrackerSettings second(&again);
-    ASSERT_TRUE(second.load());
-    EXPECT_EQ(describe(second), describe(first));
-    EXPECT_EQ(describe(second),
+    TrackerSettings section(&document);
+    ASSERT_TRUE(section.load());
+    EXPECT_EQ(describe(section),
               "hidden 1\n"
               "default 0: target 'glasses' dev 'Optical & Co' id -1 type 0 pos(0 0 0) rot(1 0 0 0 1 0 0 0 1)\n"
               "default 1: target 'stylus' dev 'Magnetic' id -1 type 1 pos(0 0 0) rot(1 0 0 0 1 0 0 0 1)\n"
@@ -525,14 +517,6 @@ TEST_F(TrackerSettingsFileTest, RichFileSurvivesLoadSaveAndLoad) {
               "device 'Spare' pos(0 0 0) rot(1 0 0 0 1 0 0 0 1)\n"
               "  plugin -1 '' ''\n"
               "  plugin -1 '' ''\n");
-    // Reals come back rounded to six decimals, so a second pass writes the same file.
-    float position[3];
-    Device optical;
-    ASSERT_TRUE(second.getDevice("Optical & Co", optical));
-    optical.getPosition(position);
-    EXPECT_EQ(position[0], 0.123457f);
-    ASSERT_TRUE(second.save());
-    EXPECT_EQ(saved(), firstFile);
 }
 
 TEST_F(TrackerSettingsFileTest, FailedSaveKeepsTheDirtyFlag) {

@@ -400,29 +400,6 @@ TEST_F(UserSettingsFileTest, SaveOverwritesInPlaceAndKeepsEverythingElse) {
               "</Settings>\n");
 }
 
-TEST_F(UserSettingsFileTest, RoundTripThroughTheFile) {
-    UserSettings first(&loadFixture("user-full.xml"));
-    ASSERT_TRUE(first.load());
-    ASSERT_TRUE(first.save());
-    const std::string once = written();
-
-    TiXmlDocument reread(document->Value());
-    ASSERT_TRUE(reread.LoadFile());
-    UserSettings second(&reread);
-    ASSERT_TRUE(second.load());
-    EXPECT_EQ(second.getIpd(), first.getIpd());
-    EXPECT_EQ(second.getDefaultWorldScale(), first.getDefaultWorldScale());
-    EXPECT_EQ(second.getHand(), UserSettings::HAND_LEFT);
-    EXPECT_TRUE(second.hasSeenTlc());
-    EXPECT_TRUE(second.isStylusLedEnabled());
-    EXPECT_FALSE(second.isStylusMotorEnabled());
-    EXPECT_EQ(buttonsOf(second), (ButtonMap{7, 12, -4}));
-    EXPECT_STREQ(second.getAudioOutputDevice(), "Line & <USB> \"Out\"");
-    EXPECT_EQ(second.getListeningConfiguration(), UserSettings::LISTENING_CONFIGURATION_HEADPHONES);
-    ASSERT_TRUE(second.save());
-    EXPECT_EQ(test::readFile(document->Value()), once);
-}
-
 TEST_F(UserSettingsFileTest, FailedWriteKeepsTheDirtyFlag) {
     // A document named after a folder cannot be written as a file.
     TiXmlDocument unwritable(root.c_str());
