@@ -44,20 +44,17 @@ void checkIdentityLengths(ProblemFinder& finder) {
     }
 }
 
-}  // namespace
-
-void addDisplayKeys(Builder& keys) {
-    keys.part(SettingsBase::TYPE_DISPLAY);
+// "primary_id" of "Displays".
+void addPrimaryIdKey(Builder& keys) {
     keys.add<DisplaySettings>(
         intKey("display.primary_id", "The id of the primary display (the library never looks it up)")
             .in("Settings/Hardware/Displays", "primary_id").refers("display.display[N].id"),
         [](const DisplaySettings& s, Value& v) { v = Value::ofInt(s.getPrimaryId()); },
         [](DisplaySettings& s, const Value& v, std::string&) { return s.setPrimaryId(v.integer); });
+}
 
-    ListDefinition displays = listDefinition("display.display", "Settings/Hardware/Displays/Display[N]",
-                                 recordKeyAttribute("Displays", "Display"), "display",
-                                 "The displays, in file order; the library finds a display by its id");
-    displays.uniqueKey = true;
+// How the list of displays is counted, added to and removed from.
+ListAccess displayListAccess() {
     ListAccess access;
     access.count = [](Parts& p, const Indices&) { return p.display().getNumDisplays(); };
     access.add = [](Parts& p, const Indices&, const Value& key, unsigned int& index, std::string& why) {
@@ -73,7 +70,16 @@ void addDisplayKeys(Builder& keys) {
     access.remove = [](Parts& p, const Indices& record, std::string&) {
         return p.display().removeDisplayByIndex(record.at(0));
     };
-    keys.beginList(displays, access);
+    return access;
+}
+
+// The list of displays, "Displays"/"Display".
+void addDisplayListKeys(Builder& keys) {
+    ListDefinition displays = listDefinition("display.display", "Settings/Hardware/Displays/Display[N]",
+                                 recordKeyAttribute("Displays", "Display"), "display",
+                                 "The displays, in file order; the library finds a display by its id");
+    displays.uniqueKey = true;
+    keys.beginList(displays, displayListAccess());
     keys.add<Display>(intKey("id", "The display's id").in("", "id"),
                       [](const Display& d, Value& v) { v = Value::ofInt(d.id); },
                       [](Display& d, const Value& v, std::string&) { d.id = v.integer; return true; });
@@ -88,17 +94,11 @@ void addDisplayKeys(Builder& keys) {
     keys.add<Display>(vectorKey("angle", 2, "The display's angle (x, y)")
                           .unitIs("degrees").plausible(-MAX_ANGLE, MAX_ANGLE).in("Angle", "x y"),
                       [](const Display& d, Value& v) { v = Value::ofFloats(d.angle, 2); },
-                      [](Display& d, const Value& v, std::string&) {
-                          copyInto(d.angle, v);
-                          return true;
-                      });
+                      [](Display& d, const Value& v, std::string&) { copyInto(d.angle, v); return true; });
     keys.add<Display>(vectorKey("offset", 3, "The display's offset (x, y, z)")
                           .unitIs("m").plausible(-MAX_OFFSET, MAX_OFFSET).in("Offset", "x y z"),
                       [](const Display& d, Value& v) { v = Value::ofFloats(d.offset, 3); },
-                      [](Display& d, const Value& v, std::string&) {
-                          copyInto(d.offset, v);
-                          return true;
-                      });
+                      [](Display& d, const Value& v, std::string&) { copyInto(d.offset, v); return true; });
     keys.add<Display>(floatKey("size.width", "The display's width")
                           .unitIs("m").plausible(0, MAX_SIZE).in("Size", "width"),
                       [](const Display& d, Value& v) { v = Value::ofFloat(d.width); },
@@ -108,7 +108,10 @@ void addDisplayKeys(Builder& keys) {
                       [](const Display& d, Value& v) { v = Value::ofFloat(d.height); },
                       [](Display& d, const Value& v, std::string&) { d.height = v.real(); return true; });
     keys.endList();
+}
 
+// The accepted identities, "DisplayTervoxEdids"/"DisplayTervoxEdid", read only.
+void addIdentityListKeys(Builder& keys) {
     ListDefinition identities = listDefinition("display.edid", "Settings/Hardware/DisplayTervoxEdids/DisplayTervoxEdid[N]",
                                    recordKeyAttribute("DisplayTervoxEdids", "DisplayTervoxEdid"), "identity",
                                    "The accepted display identities, read and never written by the library");
@@ -127,7 +130,15 @@ void addDisplayKeys(Builder& keys) {
     comment.readOnly = true;
     keys.add<Identity>(comment, [](const Identity& i, Value& v) { v = Value::ofText(i.comment); }, nullptr);
     keys.endList();
+}
 
+}  // namespace
+
+void addDisplayKeys(Builder& keys) {
+    keys.part(SettingsBase::TYPE_DISPLAY);
+    addPrimaryIdKey(keys);
+    addDisplayListKeys(keys);
+    addIdentityListKeys(keys);
     keys.rebuiltOnSave("Settings/Hardware/Displays");
     keys.addCheck(checkIdentityLengths);
 }

@@ -178,30 +178,30 @@ std::string formatValue(const Value& value) {
     return text + ")";
 }
 
-bool parseValue(ValueType type, unsigned int components, const std::string& text, Value& value,
-                std::string& why) {
-    switch (type) {
-        case SettingsKeys::VALUE_TYPE_BOOL:
-            for (const char* word : TRUE_WORDS)
-                if (equalIgnoringCase(text, word)) return (value = Value::ofBool(true)), true;
-            for (const char* word : FALSE_WORDS)
-                if (equalIgnoringCase(text, word)) return (value = Value::ofBool(false)), true;
-            why = quoted(text) + " is not true or false";
-            return false;
-        case SettingsKeys::VALUE_TYPE_INT: {
-            int parsed = 0;
-            if (parseInt(text, parsed)) return (value = Value::ofInt(parsed)), true;
-            long long wide = 0;
-            const bool isNumber = std::from_chars(text.data(), text.data() + text.size(), wide).ptr ==
-                                  text.data() + text.size() && !text.empty();
-            why = quoted(text) + (isNumber ? " is outside the range of a 32-bit whole number"
-                                           : " is not a whole number");
-            return false;
-        }
-        case SettingsKeys::VALUE_TYPE_TEXT: value = Value::ofText(text); return true;
-        case SettingsKeys::VALUE_TYPE_CHOICE: value = Value::ofChoice(text); return true;
-        default: break;
-    }
+namespace {
+
+bool parseBool(const std::string& text, Value& value, std::string& why) {
+    for (const char* word : TRUE_WORDS)
+        if (equalIgnoringCase(text, word)) return (value = Value::ofBool(true)), true;
+    for (const char* word : FALSE_WORDS)
+        if (equalIgnoringCase(text, word)) return (value = Value::ofBool(false)), true;
+    why = quoted(text) + " is not true or false";
+    return false;
+}
+
+bool parseWhole(const std::string& text, Value& value, std::string& why) {
+    int parsed = 0;
+    if (parseInt(text, parsed)) return (value = Value::ofInt(parsed)), true;
+    long long wide = 0;
+    const bool isNumber = std::from_chars(text.data(), text.data() + text.size(), wide).ptr ==
+                          text.data() + text.size() && !text.empty();
+    why = quoted(text) + (isNumber ? " is outside the range of a 32-bit whole number" : " is not a whole number");
+    return false;
+}
+
+// A float, or the `components` floats of a vector or matrix.
+bool parseFloats(ValueType type, unsigned int components, const std::string& text, Value& value,
+                 std::string& why) {
     const std::vector<std::string> parts =
         type == SettingsKeys::VALUE_TYPE_FLOAT ? std::vector<std::string>{text} : numbersOf(text);
     if (parts.size() != components) {
@@ -225,6 +225,19 @@ bool parseValue(ValueType type, unsigned int components, const std::string& text
     }
     value = parsed;
     return true;
+}
+
+}  // namespace
+
+bool parseValue(ValueType type, unsigned int components, const std::string& text, Value& value,
+                std::string& why) {
+    switch (type) {
+        case SettingsKeys::VALUE_TYPE_BOOL: return parseBool(text, value, why);
+        case SettingsKeys::VALUE_TYPE_INT: return parseWhole(text, value, why);
+        case SettingsKeys::VALUE_TYPE_TEXT: value = Value::ofText(text); return true;
+        case SettingsKeys::VALUE_TYPE_CHOICE: value = Value::ofChoice(text); return true;
+        default: return parseFloats(type, components, text, value, why);
+    }
 }
 
 bool fitsFileForm(float value, float& readBack) {

@@ -45,6 +45,19 @@ struct SettingsKeys::State {
     bool readValue(const Field& field, const Indices& indices, Value& value);
     bool storeValue(const Field& field, const Indices& indices, Value value, bool force);
     bool wrongType(const Field& field, const Indices& indices, const char* given);
+
+    // A value that a reset puts back to its default.
+    struct Reset {
+        const Field* field;
+        Indices indices;
+    };
+    // The values below `scope` that a reset puts back (not read-only ones, nor the key of
+    // a record of `named`), into `resets`; the lists below it (but fixed ones) emptied.
+    bool collectResets(const Resolved& scope, const List* named, std::vector<Reset>& resets);
+    // Puts each value back to its default; those the section refuses for now (a sensor
+    // value beside one outside its range) are tried again after the others.
+    bool storeDefaults(std::vector<Reset> resets);
+
     // Whether a new text must be UTF-8: the document's encoding is, and the caller has
     // not named bytes on purpose.
     bool mustBeUtf8() const { return !takesBytes && isUtf8Document(parts.document()); }
@@ -507,49 +520,51 @@ bool SettingsKeys::reset(const char* key) {
     if (!state->parts.hasDocument())
         return state->fail(ERROR_REFUSED, std::string(key) + ": the settings have no document yet (load or save them first)");
 
-    // The values to put back, and the lists to empty; a record keeps its key.
-    struct Pending {
-        const Field* field;
-        Indices indices;
-    };
-    std::vector<Pending> pending;
+    std::vector<State::Reset> resets;
+    if (!state->collectResets(scope, named, resets)) return false;
+    if (!state->storeDefaults(std::move(resets))) return false;
+    return state->succeed();
+}
+
+bool SettingsKeys::State::collectResets(const Resolved& scope, const List* named, std::vector<Reset>& resets) {
     bool ok = true;
     keys::walk(
-        state->parts, &scope,
+        parts, &scope,
         [&](const Field& field, const Indices& indices) {
             const bool recordKey = scope.node.kind == NodeKind::RECORD && field.list == scope.node.index &&
                                    keys::table().lists[field.list]->keyField >= 0 &&
                                    keys::table().fields[keys::table().lists[field.list]->keyField].get() == &field &&
                                    !named->definition.fixedSize;
-            if (!field.definition.readOnly && !recordKey) pending.push_back({&field, indices});
+            if (!field.definition.readOnly && !recordKey) resets.push_back({&field, indices});
         },
         [&](const List& list, const Indices& indices) {
             if (list.definition.readOnly || list.definition.fixedSize) return !list.definition.readOnly;
-            const unsigned int count = list.access.count(state->parts, indices);
+            const unsigned int count = list.access.count(parts, indices);
             for (unsigned int r = count; r > 0 && ok; --r) {
                 Indices record = indices;
                 record.push_back(r - 1);
                 std::string reason;
-                ok = list.access.remove(state->parts, record, reason);
-                if (!ok) state->fail(ERROR_REFUSED, keys::concreteKey(list.pattern + "[N]", record) + ": " + reason);
+                ok = list.access.remove(parts, record, reason);
+                if (!ok) fail(ERROR_REFUSED, keys::concreteKey(list.pattern + "[N]", record) + ": " + reason);
             }
-            if (count > 0) state->changed[list.part] = true;
+            if (count > 0) changed[list.part] = true;
             return false;
         });
-    if (!ok) return false;
-    // A value that the section refuses for now (a sensor value beside one outside its
-    // range) is tried again after the others.
-    while (!pending.empty()) {
-        std::vector<Pending> refused;
-        for (const Pending& p : pending) {
+    return ok;
+}
+
+bool SettingsKeys::State::storeDefaults(std::vector<Reset> resets) {
+    while (!resets.empty()) {
+        std::vector<Reset> refused;
+        for (const Reset& reset : resets) {
             Value defaults;
-            p.field->access->getDefault(defaults);
-            if (!state->storeValue(*p.field, p.indices, defaults, true)) refused.push_back(p);
+            reset.field->access->getDefault(defaults);
+            if (!storeValue(*reset.field, reset.indices, defaults, true)) refused.push_back(reset);
         }
-        if (refused.size() == pending.size()) return false;
-        pending.swap(refused);
+        if (refused.size() == resets.size()) return false;
+        resets.swap(refused);
     }
-    return state->succeed();
+    return true;
 }
 
 bool SettingsKeys::addRecord(const char* list, const char* keyText, unsigned int* index) {

@@ -128,9 +128,8 @@ void addPluginKeys(Builder& keys) {
     keys.endList();
 }
 
-void addTargetKeys(Builder& keys) {
-    ListDefinition targets = listDefinition("target", "Target[N]", recordKeyAttribute("Device", "Target"), "target",
-                                "The device's targets, in file order");
+// How the targets of a device are counted, added to and removed from.
+ListAccess targetListAccess() {
     ListAccess access;
     access.count = [](Parts& p, const Indices& parent) {
         unsigned int count = 0;
@@ -151,7 +150,13 @@ void addTargetKeys(Builder& keys) {
             return d.removeTrackerTargetInfo(record.at(1));
         }, why);
     };
-    keys.beginList(targets, access);
+    return access;
+}
+
+void addTargetKeys(Builder& keys) {
+    ListDefinition targets = listDefinition("target", "Target[N]", recordKeyAttribute("Device", "Target"), "target",
+                                "The device's targets, in file order");
+    keys.beginList(targets, targetListAccess());
     keys.add<Target>(textKey("name", "The target's name").in("", "name"),
                      [](const Target& t, Value& v) { v = Value::ofText(t.getName()); },
                      [](Target& t, const Value& v, std::string&) { t.setName(v.text.c_str()); return true; });
@@ -206,10 +211,8 @@ void checkDroppedDefaults(ProblemFinder& finder) {
     }
 }
 
-}  // namespace
-
-void addTrackerKeys(Builder& keys) {
-    keys.part(SettingsBase::TYPE_TRACKER);
+// The attribute of "Tracker" and the names of the three default targets.
+void addTrackerAttributeAndDefaultKeys(Builder& keys) {
     keys.add<Tracker>(
         boolKey("tracker.tracking_server_hidden", "Whether the tracking server runs hidden")
             .in("Settings/Hardware/Tracker", "tracking_server_hidden"),
@@ -221,11 +224,10 @@ void addTrackerKeys(Builder& keys) {
     addDefaultName<1, true>(keys);
     addDefaultName<2, false>(keys);
     addDefaultName<2, true>(keys);
+}
 
-    ListDefinition devices = listDefinition("tracker.device", "Settings/Hardware/Tracker/Devices/Device[N]",
-                                recordKeyAttribute("Devices", "Device"), "device",
-                                "The tracker devices, in file order; the library finds a device by its name");
-    devices.uniqueKey = true;
+// How the list of devices is counted, added to and removed from.
+ListAccess deviceListAccess() {
     ListAccess access;
     access.count = [](Parts& p, const Indices&) { return p.tracker().getNumDevices(); };
     access.add = [](Parts& p, const Indices&, const Value& key, unsigned int& index, std::string&) {
@@ -238,7 +240,19 @@ void addTrackerKeys(Builder& keys) {
     access.remove = [](Parts& p, const Indices& record, std::string&) {
         return p.tracker().removeDeviceByIndex(record.at(0));
     };
-    keys.beginList(devices, access);
+    return access;
+}
+
+}  // namespace
+
+void addTrackerKeys(Builder& keys) {
+    keys.part(SettingsBase::TYPE_TRACKER);
+    addTrackerAttributeAndDefaultKeys(keys);
+    ListDefinition devices = listDefinition("tracker.device", "Settings/Hardware/Tracker/Devices/Device[N]",
+                                recordKeyAttribute("Devices", "Device"), "device",
+                                "The tracker devices, in file order; the library finds a device by its name");
+    devices.uniqueKey = true;
+    keys.beginList(devices, deviceListAccess());
     keys.add<Device>(textKey("name", "The device's name").in("", "name"),
                      [](const Device& d, Value& v) { v = Value::ofText(d.getName()); },
                      [](Device& d, const Value& v, std::string&) { d.setName(v.text.c_str()); return true; });
@@ -246,7 +260,6 @@ void addTrackerKeys(Builder& keys) {
     addPluginKeys(keys);
     addTargetKeys(keys);
     keys.endList();
-
     keys.rebuiltOnSave("Settings/Hardware/Tracker/Default");
     keys.rebuiltOnSave("Settings/Hardware/Tracker/Devices");
     keys.addCheck(checkDroppedDefaults);

@@ -56,11 +56,10 @@ KeyDefinition enumKey(const std::string& key, const std::string& about, std::ini
     return definition;
 }
 
-}  // namespace
+const char* const USER = "Settings/User";
 
-void addUserKeys(Builder& keys) {
-    keys.part(SettingsBase::TYPE_USER);
-    const char* const USER = "Settings/User";
+// The attributes of "User": the user's measures, hand and switches.
+void addUserAttributeKeys(Builder& keys) {
     keys.add<User>(floatKey("user.ipd", "The user's interpupillary distance")
                        .unitIs("m").plausible(MIN_IPD, MAX_IPD).in(USER, "ipd"),
                    [](const User& s, Value& v) { v = Value::ofFloat(s.getIpd()); },
@@ -90,9 +89,10 @@ void addUserKeys(Builder& keys) {
                        .in(USER, "stylus_motor_enabled"),
                    [](const User& s, Value& v) { v = Value::ofBool(s.isStylusMotorEnabled()); },
                    [](User& s, const Value& v, std::string&) { s.setStylusMotorEnabled(v.flag); return true; });
-    addButtonKey<0>(keys);
-    addButtonKey<1>(keys);
-    addButtonKey<2>(keys);
+}
+
+// "User"/"Audio".
+void addAudioKeys(Builder& keys) {
     keys.add<User>(textKey("user.audio.output_device", "The audio output device")
                        .in("Settings/User/Audio", "output_device"),
                    [](const User& s, Value& v) { v = Value::ofText(s.getAudioOutputDevice()); },
@@ -110,6 +110,17 @@ void addUserKeys(Builder& keys) {
                        s.setListeningConfiguration(User::convertStringToListeningConfiguration(v.text.c_str()));
                        return true;
                    });
+}
+
+}  // namespace
+
+void addUserKeys(Builder& keys) {
+    keys.part(SettingsBase::TYPE_USER);
+    addUserAttributeKeys(keys);
+    addButtonKey<0>(keys);
+    addButtonKey<1>(keys);
+    addButtonKey<2>(keys);
+    addAudioKeys(keys);
 }
 
 }  // namespace keys
