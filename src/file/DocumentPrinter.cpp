@@ -181,41 +181,76 @@ private:
     }
 
     // TiXmlAttribute::Print: ' name="value"', or between single quotes when the value
-    // holds a double quote (which is escaped all the same).
+    // holds a double quote (which is escaped all the same). Encoded straight into the
+    // buffer where its rest has room for the longest escaping, else into the scratch text
+    // and put from there, so that every piece handed on is a full buffer; the quote is
+    // filled in at the end.
     void printAttribute(const TIXML_STRING& name, const TIXML_STRING& value) {
-        const char quote = value.find('"') == TIXML_STRING::npos ? '"' : '\'';
-        put(' ');
-        encoded(name);
-        put('=');
-        put(quote);
-        encoded(value);
-        put(quote);
+        const std::size_t longest = 6 * (name.size() + value.size()) + 4;
+        const bool direct = longest <= std::size_t(end_ - next_);
+        char* const start = direct ? next_ : scratch(longest);
+        char* out = start;
+        bool quoted = false;
+        *out++ = ' ';
+        out = encodeInto(out, name, quoted);
+        *out++ = '=';
+        char* const opening = out++;
+        quoted = false;
+        out = encodeInto(out, value, quoted);
+        *opening = *out++ = quoted ? '\'' : '"';
+        if (direct) next_ = out;
+        else put(start, std::size_t(out - start));
     }
 
-    // TiXmlBase::EncodeString: the five entities, "&#xHH;" for bytes below 32; runs of
-    // other bytes go to the buffer whole.
+    // A text escaped, in the same way.
     void encoded(const TIXML_STRING& text) {
-        const unsigned char* p = reinterpret_cast<const unsigned char*>(text.data());
-        const unsigned char* const end = p + text.size();
-        while (p < end) {
-            const unsigned char* run = p;
-            while (p < end && PLAIN.plain[*p]) ++p;
-            if (p > run) put(reinterpret_cast<const char*>(run), std::size_t(p - run));
-            if (p == end) break;
-            switch (*p) {
-            case '&': put("&amp;", 5); break;
-            case '<': put("&lt;", 4); break;
-            case '>': put("&gt;", 4); break;
-            case '"': put("&quot;", 6); break;
-            case '\'': put("&apos;", 6); break;
-            default: {
-                static const char HEX[] = "0123456789ABCDEF";
-                const char reference[6] = {'&', '#', 'x', HEX[*p >> 4], HEX[*p & 15], ';'};
-                put(reference, sizeof reference);
-            }
-            }
-            ++p;
+        const std::size_t longest = 6 * text.size();
+        bool quoted = false;
+        if (longest <= std::size_t(end_ - next_)) {
+            next_ = encodeInto(next_, text, quoted);
+            return;
         }
+        char* const start = scratch(longest);
+        put(start, std::size_t(encodeInto(start, text, quoted) - start));
+    }
+
+    // TiXmlBase::EncodeString's bytes for `text` from `out` on, which has room for six
+    // bytes each: the five entities, "&#xHH;" for bytes below 32, every other byte as it
+    // is. `quoted` is set when the text holds a double quote. Returns the end.
+    static char* encodeInto(char* out, const TIXML_STRING& text, bool& quoted) {
+        static const char HEX[] = "0123456789ABCDEF";
+        const unsigned char* p = reinterpret_cast<const unsigned char*>(text.data());
+        for (const unsigned char* const end = p + text.size(); p != end; ++p) {
+            const unsigned char c = *p;
+            if (PLAIN.plain[c]) {
+                *out++ = static_cast<char>(c);
+                continue;
+            }
+            const char* entity = nullptr;
+            std::size_t length = 0;
+            switch (c) {
+            case '&': entity = "&amp;"; length = 5; break;
+            case '<': entity = "&lt;"; length = 4; break;
+            case '>': entity = "&gt;"; length = 4; break;
+            case '"': entity = "&quot;"; length = 6; quoted = true; break;
+            case '\'': entity = "&apos;"; length = 6; break;
+            default: {
+                const char reference[6] = {'&', '#', 'x', HEX[c >> 4], HEX[c & 15], ';'};
+                std::memcpy(out, reference, sizeof reference);
+                out += sizeof reference;
+                continue;
+            }
+            }
+            std::memcpy(out, entity, length);
+            out += length;
+        }
+        return out;
+    }
+
+    // Room for `size` bytes beside the buffer.
+    char* scratch(std::size_t size) {
+        if (scratch_.size() < size) scratch_.resize(size);
+        return &scratch_[0];
     }
 
     void indent(int depth) {
@@ -260,6 +295,7 @@ private:
     const std::unique_ptr<char[]> buffer_;
     char* next_;
     char* const end_;
+    std::string scratch_;  // escaped texts that do not fit the rest of the buffer
     bool ok_ = true;
 };
 
