@@ -207,6 +207,27 @@ TEST_F(DocumentPrinterTest, PrintsLongListsAsTinyXmlDoes) {
     }
 }
 
+// A text and a value far longer than the buffer, with bytes to escape all along them, go
+// through it in full pieces, with the bytes TinyXML prints (a value with a double quote
+// between single quotes).
+TEST_F(DocumentPrinterTest, TextsLongerThanTheBufferGoThroughItInFullPieces) {
+    std::string longText;
+    for (int i = 0; i < 20000; ++i) longText += i % 7 ? "plain" : "& <\"'>\x01";
+    TiXmlDocument document;
+    TiXmlElement* root = new TiXmlElement("Settings");
+    document.LinkEndChild(root);
+    root->SetAttribute("quoted", longText);
+    root->SetAttribute("plain", std::string(50000, 'p'));
+    root->LinkEndChild(new TiXmlElement("Note"))->LinkEndChild(new TiXmlText(longText));
+    const std::string expected = tinyXml(document);
+    for (std::size_t buffer : {std::size_t(64), std::size_t(1000), tervox::internal::PRINT_BUFFER_SIZE}) {
+        Pieces pieces;
+        ASSERT_TRUE(printDocument(document, pieces, buffer));
+        EXPECT_EQ(tervox::test::sameText(pieces.text, expected), "equal") << buffer;
+        for (std::size_t i = 0; i + 1 < pieces.sizes.size(); ++i) ASSERT_EQ(pieces.sizes[i], buffer) << i;
+    }
+}
+
 TEST_F(DocumentPrinterTest, HandsOnPiecesOfItsBufferAndStopsWhenRefused) {
     TiXmlDocument document;
     tervox::bench::buildSettingsDocument(tervox::bench::shapeFor(10), document);

@@ -159,7 +159,8 @@ private:
             putUntilNul(text.Value());
             put("]]>\n", 4);
         } else {
-            encoded(text.ValueStr());
+            bool quoted = false;
+            encoded(text.ValueStr().data(), text.ValueStr().size(), quoted);
         }
     }
 
@@ -181,46 +182,58 @@ private:
     }
 
     // TiXmlAttribute::Print: ' name="value"', or between single quotes when the value
-    // holds a double quote (which is escaped all the same). Encoded straight into the
-    // buffer where its rest has room for the longest escaping, else into the scratch text
-    // and put from there, so that every piece handed on is a full buffer; the quote is
-    // filled in at the end.
+    // holds a double quote (which is escaped all the same). Where the rest of the buffer
+    // has room for the longest escaping, the attribute is encoded straight into it in one
+    // pass, its quote filled in at the end; otherwise piece by piece.
     void printAttribute(const TIXML_STRING& name, const TIXML_STRING& value) {
         const std::size_t longest = 6 * (name.size() + value.size()) + 4;
-        const bool direct = longest <= std::size_t(end_ - next_);
-        char* const start = direct ? next_ : scratch(longest);
-        char* out = start;
         bool quoted = false;
+        if (longest > std::size_t(end_ - next_)) {
+            const char quote = value.find('"') == TIXML_STRING::npos ? '"' : '\'';
+            put(' ');
+            encoded(name.data(), name.size(), quoted);
+            put('=');
+            put(quote);
+            encoded(value.data(), value.size(), quoted);
+            put(quote);
+            return;
+        }
+        char* out = next_;
         *out++ = ' ';
-        out = encodeInto(out, name, quoted);
+        out = encodeInto(out, name.data(), name.size(), quoted);
         *out++ = '=';
         char* const opening = out++;
         quoted = false;
-        out = encodeInto(out, value, quoted);
+        out = encodeInto(out, value.data(), value.size(), quoted);
         *opening = *out++ = quoted ? '\'' : '"';
-        if (direct) next_ = out;
-        else put(start, std::size_t(out - start));
+        next_ = out;
     }
 
-    // A text escaped, in the same way.
-    void encoded(const TIXML_STRING& text) {
-        const std::size_t longest = 6 * text.size();
-        bool quoted = false;
-        if (longest <= std::size_t(end_ - next_)) {
-            next_ = encodeInto(next_, text, quoted);
-            return;
+    // Puts the escaped bytes of a text: straight into the buffer where its rest has room
+    // for the longest escaping, else a piece at a time through a scratch text of at most a
+    // buffer's size, so that every piece handed on is a full buffer.
+    void encoded(const char* data, std::size_t size, bool& quoted) {
+        while (size > 0) {
+            const std::size_t piece = std::min(size, size_ / 6);
+            if (6 * piece <= std::size_t(end_ - next_)) {
+                next_ = encodeInto(next_, data, piece, quoted);
+            } else {
+                char* const start = scratch(6 * piece);
+                put(start, std::size_t(encodeInto(start, data, piece, quoted) - start));
+            }
+            data += piece;
+            size -= piece;
         }
-        char* const start = scratch(longest);
-        put(start, std::size_t(encodeInto(start, text, quoted) - start));
     }
 
-    // TiXmlBase::EncodeString's bytes for `text` from `out` on, which has room for six
-    // bytes each: the five entities, "&#xHH;" for bytes below 32, every other byte as it
-    // is. `quoted` is set when the text holds a double quote. Returns the end.
-    static char* encodeInto(char* out, const TIXML_STRING& text, bool& quoted) {
+    // TiXmlBase::EncodeString's bytes for the `size` bytes at `data`, from `out` on, which
+    // has room for six bytes each: the five entities, "&#xHH;" for bytes below 32, every
+    // other byte as it is. `quoted` is set when the text holds a double quote. Returns the
+    // end.
+    static char* encodeInto(char* out, const char* data, std::size_t size, bool& quoted) {
         static const char HEX[] = "0123456789ABCDEF";
-        const unsigned char* p = reinterpret_cast<const unsigned char*>(text.data());
-        for (const unsigned char* const end = p + text.size(); p != end; ++p) {
+        const unsigned char* p = reinterpret_cast<const unsigned char*>(data);
+        for (const unsigned char* const end = p + size; p != end; ++p) {
             const unsigned char c = *p;
             if (PLAIN.plain[c]) {
                 *out++ = static_cast<char>(c);
@@ -247,7 +260,7 @@ private:
         return out;
     }
 
-    // Room for `size` bytes beside the buffer.
+    // Room for `size` bytes beside the buffer (at most the buffer's size).
     char* scratch(std::size_t size) {
         if (scratch_.size() < size) scratch_.resize(size);
         return &scratch_[0];
@@ -295,7 +308,7 @@ private:
     const std::unique_ptr<char[]> buffer_;
     char* next_;
     char* const end_;
-    std::string scratch_;  // escaped texts that do not fit the rest of the buffer
+    std::string scratch_;  // escaped pieces that do not fit the rest of the buffer
     bool ok_ = true;
 };
 
