@@ -166,60 +166,59 @@ int formatInt(int value, char* text) {
     return int(result.ptr - text);
 }
 
-bool holdsFloat(const char* text, std::size_t length, float value) {
-    // The value is mantissa * 2^power, from its bits. Below 2^33 (biased exponent 160) its
-    // millionths, mantissa * 10^6 * 2^power, are below 2^53; mantissa * 10^6 is below 2^44.
-    std::uint32_t bits;
-    std::memcpy(&bits, &value, sizeof bits);
+namespace {
+
+// The millionths of the float with the bits `bits`, without its sign, rounded half to even
+// as "%f" rounds them. False for values of 2^33 and beyond, infinities and not-a-number
+// values. The value is mantissa * 2^power; below 2^33 (biased exponent 160) its
+// millionths, mantissa * 10^6 * 2^power, are below 2^53, and mantissa * 10^6 below 2^44.
+bool millionthsOf(std::uint32_t bits, std::uint64_t& millionths) {
     const unsigned biased = (bits >> 23) & 0xffu;
-    if (!text || biased >= 160) return false;  // also infinities and not-a-number values
+    if (biased >= 160) return false;
     const std::uint64_t mantissa = (bits & 0x7fffffu) | (biased ? 0x800000u : 0u);
     const int power = biased ? int(biased) - 150 : -149;
     const std::uint64_t scaled = mantissa * 1000000u;
-    std::uint64_t expected = 0;  // the millionths, rounded half to even as "%f" rounds them
+    millionths = 0;
     if (power >= 0) {
-        expected = scaled << power;
+        millionths = scaled << power;
     } else if (power > -45) {  // from 2^-45 on, below half of one millionth: 0
         const int shift = -power;
-        expected = scaled >> shift;
+        millionths = scaled >> shift;
         const std::uint64_t rest = scaled & ((std::uint64_t(1) << shift) - 1);
         const std::uint64_t half = std::uint64_t(1) << (shift - 1);
-        if (rest > half || (rest == half && (expected & 1u))) ++expected;
+        if (rest > half || (rest == half && (millionths & 1u))) ++millionths;
     }
+    return true;
+}
 
-    // The text: a '-' exactly when the value's sign is set, the integer part without
-    // leading zeros, a point and six digits. Its last eight characters, the integer part's
-    // last digit, the point and the six decimals, are checked and read at once: each
-    // byte exclusive-or '0' is its digit, at most 9 exactly for '0' to '9' (a byte with bit
-    // 7 set fails by that bit, so no addition that counts carries into the next byte; the
-    // point, checked before, is left out).
+// The millionths a text in the file's "%f" form says: a '-' exactly when `negative`, the
+// integer part without leading zeros, a point and six digits. False for any other text.
+bool readMillionths(const char* text, std::size_t length, bool negative, std::uint64_t& millionths) {
     const std::size_t start = (length && *text == '-') ? 1 : 0;
-    if ((start == 1) != (bits >> 31 != 0) || length - start < 8 || length - start > 18) return false;
-    const char* last = text + length - 8;
-    if (last[1] != '.') return false;
-    // The eight characters as one number, the first in the lowest byte, whatever the
-    // byte order of the machine.
-    const auto byte = [last](int i) { return std::uint64_t(static_cast<unsigned char>(last[i])) << (8 * i); };
-    std::uint64_t word = byte(0) | byte(1) | byte(2) | byte(3) | byte(4) | byte(5) | byte(6) | byte(7);
-    word ^= 0x3030303030303030u;
-    if ((word | (word + 0x7676767676767676u)) & 0x8080808080808080u & ~std::uint64_t(0x8000)) return false;
-    // The six decimals as one number: with the first two bytes (the last digit and the
-    // point) 0, the eight bytes read as digits, the first the highest.
-    const std::uint64_t lastDigit = word & 0xff;
-    word &= ~std::uint64_t(0xffff);
-    word = (word * 2561) >> 8;
-    word = ((word & 0x00ff00ff00ff00ffu) * 6553601) >> 16;
-    const std::uint64_t decimals = ((word & 0x0000ffff0000ffffu) * 42949672960001u) >> 32;
-    std::uint64_t read = 0;
+    if ((start == 1) != negative || length - start < 8 || length - start > 18) return false;
+    const char* const point = text + length - 7;
+    if (*point != '.') return false;
     const char* digits = text + start;
-    if (digits < last && *digits == '0') return false;  // a leading zero
-    for (const char* p = digits; p < last; ++p) {
+    if (digits + 1 < point && *digits == '0') return false;  // a leading zero
+    millionths = 0;
+    for (const char* p = digits; p < text + length; ++p) {
+        if (p == point) continue;
         const unsigned digit = unsigned(static_cast<unsigned char>(*p)) - '0';
         if (digit > 9) return false;
-        read = read * 10 + digit;
+        millionths = millionths * 10 + digit;
     }
-    read = (read * 10 + lastDigit) * 1000000 + decimals;
-    return read == expected;
+    return true;
+}
+
+}  // namespace
+
+bool holdsFloat(const char* text, std::size_t length, float value) {
+    std::uint32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    std::uint64_t expected = 0;
+    std::uint64_t read = 0;
+    return text && millionthsOf(bits, expected) && readMillionths(text, length, bits >> 31 != 0, read) &&
+           read == expected;
 }
 
 }  // namespace internal
