@@ -14,17 +14,6 @@ namespace internal {
 
 namespace {
 
-// The printer's pieces go straight to the new file (each of a full buffer's size passes
-// the output's own buffer by).
-class FileSink final : public ByteSink {
-public:
-    explicit FileSink(platform::FileOutput& output) : output_(output) {}
-    bool write(const char* data, std::size_t size) override { return output_.write(data, size); }
-
-private:
-    platform::FileOutput& output_;
-};
-
 // Marks the document as failed with TinyXML's error `id` and records why in `error`.
 bool fail(TiXmlDocument& document, int id, SettingsError* error, SettingsError::Cause cause,
           const std::string& path, const std::string& why) {
@@ -167,81 +156,95 @@ std::string placeOf(const std::string& text, std::size_t offset) {
     return "line " + std::to_string(line) + ", column " + std::to_string(offset - lineStart + 1) + ": ";
 }
 
-// Counts what the printer hands on, and stops it past the size a load reads.
-class SizeSink final : public ByteSink {
+// Counts, as the file is printed, what the load's check counts, and stops the print at
+// the first limit of the load that the file would break; `broken` then says which. The
+// different names go through a small cache of those met last (a settings file repeats a
+// few dozen names), so that few reach the set that counts them.
+class LoadLimits final : public PrintObserver {
 public:
-    bool write(const char*, std::size_t size) override {
-        bytes += size;
-        return bytes <= MAX_FILE_SIZE;
+    bool element(const TiXmlElement& element, std::size_t depth) override {
+        ++counts_.elements;
+        attributes_ = 0;
+        if (depth + 1 > MAX_ELEMENT_DEPTH)
+            return breaks("elements would be nested deeper than " + std::to_string(MAX_ELEMENT_DEPTH) + " levels");
+        return name(element.ValueStr());
     }
-    std::size_t bytes = 0;
+    bool attribute(const TiXmlElement& element, const TiXmlAttribute& attribute) override {
+        ++counts_.attributes;
+        if (++attributes_ > MAX_ATTRIBUTES_PER_ELEMENT)
+            return breaks("<" + element.ValueStr() + "> would have more than " +
+                          std::to_string(MAX_ATTRIBUTES_PER_ELEMENT) + " attributes");
+        return name(attribute.NameTStr());
+    }
+    bool other(const TiXmlNode& node) override {
+        ++(node.ToText() ? counts_.texts : counts_.others);
+        return true;
+    }
+
+    // The printed bytes so far: false once they are more than a load reads.
+    bool printed(std::size_t bytes) {
+        bytes_ += bytes;
+        return bytes_ <= MAX_FILE_SIZE ||
+               breaks("the file would be larger than " + std::to_string(MAX_FILE_SIZE >> 20) + " MiB");
+    }
+
+    // Once the whole file is printed: false when its nodes would take more heap than a
+    // load allows.
+    bool finish() {
+        return documentNodeBytes(counts_) <= MAX_DOCUMENT_NODE_BYTES ||
+               breaks("too many elements and attributes: they would take more than " +
+                      std::to_string(MAX_DOCUMENT_NODE_BYTES >> 20) + " MiB once read");
+    }
+
+    std::string broken;
+
+private:
+    bool breaks(const std::string& why) {
+        if (broken.empty()) broken = why;
+        return false;
+    }
+
+    bool name(const std::string& text) {
+        const std::string_view view(text);
+        const auto at = [&view](std::size_t i) { return std::size_t(static_cast<unsigned char>(view[i])); };
+        const std::size_t slot =
+            (view.size() * 131 + (view.empty() ? 0 : at(0) * 31 + at(view.size() / 2) * 7 + at(view.size() - 1))) % CACHE;
+        if (cache_[slot].data() && sameText(cache_[slot], view)) return true;
+        cache_[slot] = view;
+        names_.insert(view);
+        return names_.size() <= MAX_DISTINCT_NAMES ||
+               breaks("more than " + std::to_string(MAX_DISTINCT_NAMES) + " different element and attribute names");
+    }
+
+    // Names are short: compared byte by byte, without a call.
+    static bool sameText(std::string_view a, std::string_view b) {
+        if (a.size() != b.size()) return false;
+        for (std::size_t i = 0; i < a.size(); ++i)
+            if (a[i] != b[i]) return false;
+        return true;
+    }
+
+    static constexpr std::size_t CACHE = 256;
+    NodeCounts counts_;
+    std::size_t attributes_ = 0;  // of the element last met
+    std::size_t bytes_ = 0;
+    std::string_view cache_[CACHE];
+    std::unordered_set<std::string_view> names_;
 };
 
-// How many different element and attribute names `document` holds, counted up to one
-// past the limit.
-std::size_t distinctNames(const TiXmlDocument& document) {
-    std::unordered_set<std::string_view> names;
-    std::size_t depth = 0;
-    for (const TiXmlNode* node = document.FirstChild(); node && names.size() <= MAX_DISTINCT_NAMES;
-         node = nextNode(node, depth)) {
-        if (const TiXmlElement* element = node->ToElement()) {
-            names.insert(element->ValueStr());
-            for (const TiXmlAttribute* a = element->FirstAttribute(); a; a = a->Next()) names.insert(a->NameTStr());
-        }
+// The printer's pieces go straight to the new file (each of a full buffer's size passes
+// the output's own buffer by), counted against the size a load reads.
+class CountedFileSink final : public ByteSink {
+public:
+    CountedFileSink(platform::FileOutput& output, LoadLimits& limits) : output_(output), limits_(limits) {}
+    bool write(const char* data, std::size_t size) override {
+        return limits_.printed(size) && output_.write(data, size);
     }
-    return names.size();
-}
 
-// Why the file printed from `document` would break a limit of the load, or the empty
-// text when it would not: one walk counts what the load's check counts, and bounds the
-// printed size from below and above (every byte of a name or value escaped at most six
-// times over); only where the bounds straddle the size limit is the file printed, to a
-// counter, to know.
-std::string beyondLoadLimits(const TiXmlDocument& document) {
-    NodeCounts counts;
-    std::size_t least = 0, most = 64;
-    std::size_t depth = 0;  // elements that hold the node
-    for (const TiXmlNode* node = document.FirstChild(); node; node = nextNode(node, depth)) {
-        const std::size_t value = node->ValueStr().size();
-        least += value;
-        most += 8 * depth + 6 * value + 24;
-        if (const TiXmlElement* element = node->ToElement()) {
-            ++counts.elements;
-            if (depth + 1 > MAX_ELEMENT_DEPTH)
-                return "elements would be nested deeper than " + std::to_string(MAX_ELEMENT_DEPTH) + " levels";
-            std::size_t attributes = 0;
-            for (const TiXmlAttribute* a = element->FirstAttribute(); a; a = a->Next()) {
-                ++attributes;
-                const std::size_t bytes = a->NameTStr().size() + a->ValueStr().size();
-                least += bytes;
-                most += 6 * bytes + 4;
-            }
-            if (attributes > MAX_ATTRIBUTES_PER_ELEMENT)
-                return "<" + element->ValueStr() + "> would have more than " +
-                       std::to_string(MAX_ATTRIBUTES_PER_ELEMENT) + " attributes";
-            counts.attributes += attributes;
-        } else if (node->ToText()) {
-            ++counts.texts;
-        } else {
-            ++counts.others;
-            if (const TiXmlDeclaration* declaration = node->ToDeclaration())
-                most += std::strlen(declaration->Version()) + std::strlen(declaration->Encoding()) +
-                        std::strlen(declaration->Standalone()) + 48;
-        }
-    }
-    if (documentNodeBytes(counts) > MAX_DOCUMENT_NODE_BYTES)
-        return "too many elements and attributes: they would take more than " +
-               std::to_string(MAX_DOCUMENT_NODE_BYTES >> 20) + " MiB once read";
-    if (counts.elements + counts.attributes > MAX_DISTINCT_NAMES && distinctNames(document) > MAX_DISTINCT_NAMES)
-        return "more than " + std::to_string(MAX_DISTINCT_NAMES) + " different element and attribute names";
-    const std::string tooLarge = "the file would be larger than " + std::to_string(MAX_FILE_SIZE >> 20) + " MiB";
-    if (least > MAX_FILE_SIZE) return tooLarge;
-    if (most > MAX_FILE_SIZE) {
-        SizeSink size;
-        if (!printDocument(document, size)) return tooLarge;
-    }
-    return std::string();
-}
+private:
+    platform::FileOutput& output_;
+    LoadLimits& limits_;
+};
 
 }  // namespace
 
@@ -310,16 +313,17 @@ bool saveDocument(const TiXmlDocument& document, const std::string& path, Settin
         if (error) *error = SettingsError(SettingsError::CAUSE_NOT_SETTINGS, path, "not written: " + foreign);
         return false;
     }
-    // What no load would read again is never written.
-    const std::string beyond = beyondLoadLimits(document);
-    if (!beyond.empty()) {
-        if (error) *error = SettingsError(SettingsError::CAUSE_TOO_LARGE, path, "not written: " + beyond);
+    // What no load would read again is never put in place: the print stops at the first
+    // limit it would break, and the new file goes.
+    LoadLimits limits;
+    const platform::Status status = platform::replaceFile(path, [&document, &limits](platform::FileOutput& output) {
+        CountedFileSink sink(output, limits);
+        return printDocument(document, sink, PRINT_BUFFER_SIZE, &limits) && limits.finish();
+    }, written, seen);
+    if (!limits.broken.empty()) {
+        if (error) *error = SettingsError(SettingsError::CAUSE_TOO_LARGE, path, "not written: " + limits.broken);
         return false;
     }
-    const platform::Status status = platform::replaceFile(path, [&document](platform::FileOutput& output) {
-        FileSink sink(output);
-        return printDocument(document, sink);
-    }, written, seen);
     if (error) *error = writeError(status, path);
     return status.ok();
 }

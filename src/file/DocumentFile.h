@@ -37,8 +37,8 @@ bool parseDocument(TiXmlDocument& document, std::string& text, const std::string
 // atomically (see platform::replaceFile). True when the file was written; false leaves
 // the old file as it was, and `error` (when not null) says why; on success it is cleared.
 // A document whose file would break a limit of the load (its size, its elements) is not
-// written: CAUSE_TOO_LARGE, and nothing is written at all (a document whose printed
-// size its counts leave open is printed to a counter first).
+// written: CAUSE_TOO_LARGE, and the old file stays as it was (the print counts what the
+// load's check counts, and stops at the first limit; the new file is removed).
 // With `written`, the version written is kept there. `seen`: what is at `path`, as the
 // caller holding the write lock just looked (see platform::replaceFile).
 bool saveDocument(const TiXmlDocument& document, const std::string& path,

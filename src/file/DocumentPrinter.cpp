@@ -49,9 +49,9 @@ private:
 
 class Printer {
 public:
-    Printer(ByteSink& sink, std::size_t bufferSize)
-        : sink_(sink), size_(std::max<std::size_t>(bufferSize, 64)), buffer_(new char[size_]),
-          next_(buffer_.get()), end_(buffer_.get() + size_) {}
+    Printer(ByteSink& sink, std::size_t bufferSize, PrintObserver* observer)
+        : sink_(sink), observer_(observer), size_(std::max<std::size_t>(bufferSize, 64)),
+          buffer_(new char[size_]), next_(buffer_.get()), end_(buffer_.get() + size_) {}
 
     bool document(const TiXmlDocument& document) {
         if (document.*memberPointer(ByteOrderMark())) put("\xEF\xBB\xBF", 3);
@@ -95,6 +95,7 @@ private:
     // Prints `node` at `depth`; for an element whose children go on lines of their own,
     // only up to its start tag's ">", and the result is true.
     bool open(const TiXmlNode* node, int depth) {
+        if (observer_ && !node->ToElement() && !observer_->other(*node)) return stop();
         switch (node->Type()) {
         case TiXmlNode::TINYXML_ELEMENT:
             return element(*node->ToElement(), depth);
@@ -124,12 +125,15 @@ private:
     // TiXmlElement::Print: no children gives "<name ... />", a single text child
     // "<name ...>text</name>", anything else one line per child.
     bool element(const TiXmlElement& element, int depth) {
+        if (observer_ && !observer_->element(element, std::size_t(depth))) return stop();
         indent(depth);
         put('<');
         putUntilNul(element.Value());
         for (const TiXmlAttribute* attribute = element.FirstAttribute(); attribute;
-             attribute = attribute->Next())
+             attribute = attribute->Next()) {
+            if (observer_ && !observer_->attribute(element, *attribute)) return stop();
             printAttribute(attribute->NameTStr(), attribute->ValueStr());
+        }
         const TiXmlNode* first = element.FirstChild();
         if (!first) {
             put(" />", 3);
@@ -137,11 +141,18 @@ private:
         }
         put('>');
         if (first == element.LastChild() && first->ToText()) {
+            if (observer_ && !observer_->other(*first)) return stop();
             text(*first->ToText(), depth + 1);
             endTag(element);
             return false;
         }
         return true;
+    }
+
+    // The observer stopped the print: nothing more is handed on.
+    bool stop() {
+        ok_ = false;
+        return false;
     }
 
     void endTag(const TiXmlNode& element) {
@@ -304,6 +315,7 @@ private:
     }
 
     ByteSink& sink_;
+    PrintObserver* const observer_;
     const std::size_t size_;
     const std::unique_ptr<char[]> buffer_;
     char* next_;
@@ -314,8 +326,9 @@ private:
 
 }  // namespace
 
-bool printDocument(const TiXmlDocument& document, ByteSink& sink, std::size_t bufferSize) {
-    return Printer(sink, bufferSize).document(document);
+bool printDocument(const TiXmlDocument& document, ByteSink& sink, std::size_t bufferSize,
+                   PrintObserver* observer) {
+    return Printer(sink, bufferSize, observer).document(document);
 }
 
 std::string printDocument(const TiXmlDocument& document) {
