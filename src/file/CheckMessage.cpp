@@ -134,35 +134,63 @@ std::string invalidToken(const StopPlace& pass, const char* text, std::size_t si
     return found + " is not allowed here" + context;
 }
 
-// What went wrong, where expat stopped with `error`, for a person to mend.
-}  // namespace
+// An end tag that closes no open element, or another than the one open (expat stops at
+// the name after "</").
+std::string tagMismatch(const StopPlace& pass, const char* text, std::size_t size, std::size_t at) {
+    const std::string found = nameAt(text, size, at);
+    const std::string where = placeText(pass.line, pass.column >= 2 ? pass.column - 2 : 0);
+    if (pass.open.empty()) return where + "</" + found + "> closes no open element";
+    return where + "</" + pass.open.back().name + "> expected to close <" + pass.open.back().name +
+           "> opened at line " + std::to_string(pass.open.back().line) + ", not </" + found + ">";
+}
 
-std::string describeFailure(const StopPlace& pass, XML_Error error, const char* text, std::size_t size) {
-    const std::size_t at = offsetOfPlace(pass, text, size);
-    std::string where = placeText(pass.line, pass.column);
+// The file ends where more is needed (`error`: what expat expected).
+std::string endedEarly(const StopPlace& pass, XML_Error error, const char* text, std::size_t size, std::size_t at) {
     switch (error) {
-    case XML_ERROR_TAG_MISMATCH: {
-        // expat stops at the name after "</".
-        const std::string found = nameAt(text, size, at);
-        where = placeText(pass.line, pass.column >= 2 ? pass.column - 2 : 0);
-        if (pass.open.empty()) return where + "</" + found + "> closes no open element";
-        return where + "</" + pass.open.back().name + "> expected to close <" + pass.open.back().name +
-               "> opened at line " + std::to_string(pass.open.back().line) + ", not </" + found + ">";
-    }
     case XML_ERROR_NO_ELEMENTS:
-        if (pass.open.empty()) return where + "the file holds no element";
-        return where + "the file ends before </" + pass.open.back().name + "> closes <" + pass.open.back().name +
+        if (pass.open.empty()) return "the file holds no element";
+        return "the file ends before </" + pass.open.back().name + "> closes <" + pass.open.back().name +
                "> opened at line " + std::to_string(pass.open.back().line);
     case XML_ERROR_UNCLOSED_TOKEN: {
         const char* markupEnd = "'>'";
         if (at + 4 <= size && std::memcmp(text + at, "<!--", 4) == 0) markupEnd = "\"-->\"";
         else if (at + 2 <= size && std::memcmp(text + at, "<?", 2) == 0) markupEnd = "\"?>\"";
-        return where + "the file ends inside the markup that begins here: " + markupEnd + " expected" + inside(pass, text, size, at);
+        return std::string("the file ends inside the markup that begins here: ") + markupEnd + " expected" +
+               inside(pass, text, size, at);
     }
     case XML_ERROR_UNCLOSED_CDATA_SECTION:
-        return where + "the file ends inside the CDATA section that begins here: \"]]>\" expected";
+        return "the file ends inside the CDATA section that begins here: \"]]>\" expected";
+    default:
+        return "the file ends inside a character";
+    }
+}
+
+// What follows the root element where only comments and processing instructions may.
+std::string afterTheRoot(const StopPlace& pass, const char* text, std::size_t size, std::size_t at) {
+    if (at + 5 <= size && std::memcmp(text + at, "<?xml", 5) == 0)
+        return "an XML declaration may stand only at the very start of the file";
+    if (at + 1 < size && text[at] == '<' && isNameByte(text[at + 1]))
+        return "a second root element <" + nameAt(text, size, at + 1) + "> after the end of " +
+               (pass.root.empty() ? std::string("the first") : "<" + pass.root + ">") +
+               ": a settings file holds one root element";
+    return characterAt(text, size, at) + " after the end of the root element" +
+           (pass.root.empty() ? std::string() : " <" + pass.root + ">") +
+           ": only comments and processing instructions may follow it";
+}
+
+}  // namespace
+
+std::string describeFailure(const StopPlace& pass, XML_Error error, const char* text, std::size_t size) {
+    const std::size_t at = offsetOfPlace(pass, text, size);
+    const std::string where = placeText(pass.line, pass.column);
+    switch (error) {
+    case XML_ERROR_TAG_MISMATCH:
+        return tagMismatch(pass, text, size, at);
+    case XML_ERROR_NO_ELEMENTS:
+    case XML_ERROR_UNCLOSED_TOKEN:
+    case XML_ERROR_UNCLOSED_CDATA_SECTION:
     case XML_ERROR_PARTIAL_CHAR:
-        return where + "the file ends inside a character";
+        return where + endedEarly(pass, error, text, size, at);
     case XML_ERROR_DUPLICATE_ATTRIBUTE:
         return where + "the attribute \"" + nameAt(text, size, at) + "\" appears a second time in one start tag" +
                inside(pass, text, size, at);
@@ -174,15 +202,7 @@ std::string describeFailure(const StopPlace& pass, XML_Error error, const char* 
     case XML_ERROR_BAD_CHAR_REF:
         return where + "the character reference names a character that XML does not allow" + inside(pass, text, size, at);
     case XML_ERROR_JUNK_AFTER_DOC_ELEMENT:
-        if (at + 5 <= size && std::memcmp(text + at, "<?xml", 5) == 0)
-            return where + "an XML declaration may stand only at the very start of the file";
-        if (at + 1 < size && text[at] == '<' && isNameByte(text[at + 1]))
-            return where + "a second root element <" + nameAt(text, size, at + 1) + "> after the end of " +
-                   (pass.root.empty() ? std::string("the first") : "<" + pass.root + ">") +
-                   ": a settings file holds one root element";
-        return where + characterAt(text, size, at) + " after the end of the root element" +
-               (pass.root.empty() ? std::string() : " <" + pass.root + ">") +
-               ": only comments and processing instructions may follow it";
+        return where + afterTheRoot(pass, text, size, at);
     case XML_ERROR_MISPLACED_XML_PI:
         return where + "an XML declaration may stand only at the very start of the file";
     case XML_ERROR_XML_DECL:

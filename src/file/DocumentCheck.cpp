@@ -301,6 +301,23 @@ const XML_Memory_Handling_Suite COUNTED = {countedMalloc, countedRealloc, counte
 // The text goes to expat in pieces of this size, which expat copies into its buffer.
 const std::size_t PIECE = 1024 * 1024;
 
+// An expat parser for `pass`, its handlers set, counting its heap as the current pass
+// does.
+XML_Parser createParser(Pass& pass) {
+    XML_Parser parser = XML_ParserCreate_MM(pass.byteWise ? "ISO-8859-1" : "UTF-8", &COUNTED, nullptr);
+    if (!parser) throw std::bad_alloc();
+    XML_SetUserData(parser, &pass);
+    XML_SetElementHandler(parser, onStart, onEnd);
+    XML_SetCharacterDataHandler(parser, onCharacters);
+    XML_SetCommentHandler(parser, onComment);
+    XML_SetProcessingInstructionHandler(parser, onInstruction);
+    XML_SetCdataSectionHandler(parser, onCdataStart, onCdataEnd);
+    XML_SetStartDoctypeDeclHandler(parser, onDoctype);
+    XML_SetNotStandaloneHandler(parser, onNotStandalone);
+    XML_SetXmlDeclHandler(parser, onDeclaration);
+    return parser;
+}
+
 // Runs `pass` over the `size` bytes at `text`. True when the whole text is well-formed
 // and nothing stopped the pass; `error` gets expat's code.
 bool run(Pass& pass, const char* text, std::size_t size, XML_Error& error) {
@@ -310,17 +327,7 @@ bool run(Pass& pass, const char* text, std::size_t size, XML_Error& error) {
         explicit Counting(Allocations& mine) : outer(counted) { counted = &mine; }
         ~Counting() { counted = outer; }
     } counting(allocations);
-    pass.parser = XML_ParserCreate_MM(pass.byteWise ? "ISO-8859-1" : "UTF-8", &COUNTED, nullptr);
-    if (!pass.parser) throw std::bad_alloc();
-    XML_SetUserData(pass.parser, &pass);
-    XML_SetElementHandler(pass.parser, onStart, onEnd);
-    XML_SetCharacterDataHandler(pass.parser, onCharacters);
-    XML_SetCommentHandler(pass.parser, onComment);
-    XML_SetProcessingInstructionHandler(pass.parser, onInstruction);
-    XML_SetCdataSectionHandler(pass.parser, onCdataStart, onCdataEnd);
-    XML_SetStartDoctypeDeclHandler(pass.parser, onDoctype);
-    XML_SetNotStandaloneHandler(pass.parser, onNotStandalone);
-    XML_SetXmlDeclHandler(pass.parser, onDeclaration);
+    pass.parser = createParser(pass);
     XML_Status status = XML_STATUS_OK;
     for (std::size_t at = 0; status == XML_STATUS_OK && (at < size || at == 0);) {
         const std::size_t piece = std::min(PIECE, size - at);
@@ -388,6 +395,39 @@ std::size_t maskControlReferences(std::string& text) {
     return count;
 }
 
+// A new pass of the kind of `pass` (by byte or not) over the text from `start` on.
+bool runAgain(Pass& pass, const std::string& text, std::size_t start, XML_Error& code) {
+    const bool byteWise = pass.byteWise;
+    pass = Pass();
+    pass.byteWise = byteWise;
+    return run(pass, text.data() + start, text.size() - start, code);
+}
+
+// Whether the pass stopped at a reference to a control character, which older saves wrote.
+bool stoppedAtControlReference(const Pass& pass, const std::string& text, std::size_t start) {
+    std::size_t length = 0;
+    const std::size_t at = offsetOfPlace(pass, text.data() + start, text.size() - start) + start;
+    return isControlCharacter(referenceValue(text.data() + at, text.data() + text.size(), length));
+}
+
+// Why the text is refused, in `error`: what the pass refused, or where expat found it
+// malformed, read again up to the same place keeping the open elements. False.
+bool refuse(const Pass& pass, const std::string& text, std::size_t start, const std::string& path,
+            SettingsError& error) {
+    if (pass.stop == Stop::REFUSED) {
+        error = SettingsError(pass.cause, path, placeText(pass.line, pass.column) + pass.why);
+        return false;
+    }
+    Pass described;
+    described.byteWise = pass.byteWise;
+    described.keepOpen = true;
+    XML_Error again = XML_ERROR_NONE;
+    run(described, text.data() + start, text.size() - start, again);
+    error = SettingsError(SettingsError::CAUSE_MALFORMED, path,
+                          describeFailure(described, again, text.data() + start, text.size() - start));
+    return false;
+}
+
 }  // namespace
 
 bool checkDocumentText(const std::string& original, const std::string& path, TextCheck& check,
@@ -404,41 +444,19 @@ bool checkDocumentText(const std::string& original, const std::string& path, Tex
     std::size_t start = 0;
     if (pass.stop == Stop::OTHER_ENCODING || (!ok && pass.stop == Stop::NONE && firstNonUtf8Byte(original) != std::string::npos)) {
         if (pass.stop != Stop::OTHER_ENCODING && marked) start = 3;
-        pass = Pass();
         pass.byteWise = true;
-        ok = run(pass, text->data() + start, text->size() - start, code);
+        ok = runAgain(pass, *text, start, code);
     }
     // References to control characters that older saves wrote: the rest is checked.
-    if (!ok && pass.stop == Stop::NONE && code == XML_ERROR_BAD_CHAR_REF) {
-        std::size_t length = 0;
-        const std::size_t at = offsetOfPlace(pass, text->data() + start, text->size() - start) + start;
-        if (isControlCharacter(referenceValue(text->data() + at, text->data() + text->size(), length))) {
-            masked = original;
-            check.controlReferences = maskControlReferences(masked);
-            text = &masked;
-            const bool byteWise = pass.byteWise;
-            pass = Pass();
-            pass.byteWise = byteWise;
-            ok = run(pass, text->data() + start, text->size() - start, code);
-        }
+    if (!ok && pass.stop == Stop::NONE && code == XML_ERROR_BAD_CHAR_REF && stoppedAtControlReference(pass, *text, start)) {
+        masked = original;
+        check.controlReferences = maskControlReferences(masked);
+        text = &masked;
+        ok = runAgain(pass, *text, start, code);
     }
     // A text without any element is whole as it stands.
     if (!ok && pass.stop == Stop::NONE && code == XML_ERROR_NO_ELEMENTS && !pass.hasElement) ok = true;
-    if (!ok) {
-        if (pass.stop == Stop::REFUSED) {
-            error = SettingsError(pass.cause, path, placeText(pass.line, pass.column) + pass.why);
-            return false;
-        }
-        // Again, keeping the open elements, up to the same place.
-        Pass described;
-        described.byteWise = pass.byteWise;
-        described.keepOpen = true;
-        XML_Error again = XML_ERROR_NONE;
-        run(described, text->data() + start, text->size() - start, again);
-        error = SettingsError(SettingsError::CAUSE_MALFORMED, path,
-                              describeFailure(described, again, text->data() + start, text->size() - start));
-        return false;
-    }
+    if (!ok) return refuse(pass, *text, start, path, error);
     // Without a declaration, the text is UTF-8 (TinyXML would read it byte by byte).
     if (pass.byteWise) check.encoding = TIXML_ENCODING_LEGACY;
     else check.encoding = pass.declared || marked ? TIXML_ENCODING_UNKNOWN : TIXML_ENCODING_UTF8;

@@ -248,6 +248,28 @@ private:
 
 }  // namespace
 
+namespace {
+
+// TinyXML parses the checked `text` into `document`. False, the document emptied and
+// `error` saying why, where TinyXML reads it otherwise than expat did: an error (an
+// attribute name that starts with ':', well-formed all the same), or a stop before the end.
+bool parseWhole(TiXmlDocument& document, const std::string& text, const TextCheck& check,
+                const std::string& path, SettingsError* error) {
+    const char* const end = document.Parse(text.c_str() + check.start, nullptr, check.encoding);
+    std::string why;
+    if (document.Error())
+        why = "line " + std::to_string(document.ErrorRow()) + ", column " + std::to_string(document.ErrorCol()) +
+              ": cannot be read (" + document.ErrorDesc() + ")";
+    // TinyXML's parse returns null, or the text's end, once it has read all of it.
+    else if (end && *end)
+        why = placeOf(text, std::size_t(end - text.c_str())) + "the file cannot be read beyond this point";
+    if (why.empty()) return true;
+    document.Clear();
+    return fail(document, TiXmlBase::TIXML_ERROR, error, SettingsError::CAUSE_MALFORMED, path, why);
+}
+
+}  // namespace
+
 bool loadDocument(TiXmlDocument& document, const std::string& path, SettingsError* error,
                   platform::SharedVersion* version) {
     document.Clear();
@@ -279,23 +301,7 @@ bool parseDocument(TiXmlDocument& document, std::string& text, const std::string
     SettingsError refused;
     if (!checkDocumentText(text, path, check, refused))
         return fail(document, TiXmlBase::TIXML_ERROR, error, refused.getCause(), path, refused.getText());
-    const char* const begin = text.c_str() + check.start;
-    const char* const end = document.Parse(begin, nullptr, check.encoding);
-    if (document.Error()) {
-        // Well-formed, but not as TinyXML reads it (an attribute name that starts with ':').
-        const std::string why = "line " + std::to_string(document.ErrorRow()) + ", column " +
-                                std::to_string(document.ErrorCol()) + ": cannot be read (" +
-                                document.ErrorDesc() + ")";
-        document.Clear();
-        return fail(document, TiXmlBase::TIXML_ERROR, error, SettingsError::CAUSE_MALFORMED, path, why);
-    }
-    // TinyXML's parse returns null, or the text's end, once it has read all of it.
-    if (end && *end) {
-        const std::string why = placeOf(text, std::size_t(end - text.c_str())) +
-                                "the file cannot be read beyond this point";
-        document.Clear();
-        return fail(document, TiXmlBase::TIXML_ERROR, error, SettingsError::CAUSE_MALFORMED, path, why);
-    }
+    if (!parseWhole(document, text, check, path, error)) return false;
     const std::string foreign = foreignRoot(document);
     if (!foreign.empty()) {
         // Nothing of another document is kept, so that a later save cannot add a second root.
