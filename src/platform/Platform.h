@@ -153,14 +153,15 @@ ReplaceTarget inspectTarget(const std::string& path);
 
 // Replaces the file at `path` with the bytes `content` writes, so that a crash or a
 // failure at any step leaves either the old file or the new one, whole. One protocol on
-// every platform: a new temporary file beside the old one (created exclusively, with the
-// old file's permissions - POSIX: its owner, group and mode; Windows: its attributes - or
-// those of a plain new file), every write, flush and close checked (a kept version's
-// close: see `written`), synced to the disk, then renamed over the old file in one step
-// that is durable before the call returns. POSIX: the folder (opened before the new file
-// is made) is synced after the rename; until then the old file keeps a second name, a
-// hard link, so that a failed folder sync puts it back (where the file system has no hard
-// links, a failed folder sync leaves the new file in place). Windows: the rename is
+// every platform: a new temporary file beside the old one (created exclusively), every
+// write, flush and close checked (a kept version's close: see `written`), synced to the
+// disk, then put in the old file's place in one step, keeping the old file's permissions.
+// POSIX: the new file gets the old one's owner, group and mode and is renamed over it;
+// the folder (opened before the new file is made) is synced after the rename, and until
+// then the old file keeps a second name, a hard link, so that a failed folder sync puts
+// it back (where the file system has no hard links, a failed folder sync leaves the new
+// file in place). Windows: ReplaceFileA, which keeps the old file's attributes and
+// security and replaces a file that readers hold open; where there is no old file, a move
 // written through. A missing folder is created. A symbolic link to a regular file stays a
 // link and its target is replaced; a path that names anything else but a regular file (or
 // nothing) is refused. On failure nothing is left beside the file, the old file is in

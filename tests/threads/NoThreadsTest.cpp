@@ -39,16 +39,22 @@ protected:
     }
 };
 
-// The instruments see a thread: one started, and running until it is joined.
+// The instruments see a thread: one started, and running until it is joined. (On
+// Windows the system tells of a thread from the thread itself, before it runs its own
+// code: the count is looked at once the thread runs. Wine may run a thread of its own
+// beside it.)
 TEST_F(NoThreadsTest, TheCountsSeeAThreadOfTheTest) {
     const long started = threadsStarted();
     const long running = threadsRunning();
+    std::atomic<bool> runs{false};
     std::atomic<bool> counted{false};
-    std::thread thread([&counted] {
+    std::thread thread([&runs, &counted] {
+        runs = true;
         while (!counted) std::this_thread::yield();
     });
+    while (!runs) std::this_thread::yield();
     EXPECT_EQ(threadsStarted(), started + 1);
-    EXPECT_EQ(threadsRunning(), running + 1);
+    EXPECT_GE(threadsRunning(), running + 1);
     counted = true;
     thread.join();
 }

@@ -304,13 +304,13 @@ Status readFile(const std::string& path, std::size_t maxSize, std::string& bytes
 namespace {
 std::atomic<unsigned> temporaryCounter{0};
 
-// Has `content` write a new file at `temporary` (created exclusively, with `attributes`)
-// and flushes it to the disk. EXISTS when the name is taken; on any failure a file that
-// was created is removed.
-Status writeTemporary(const std::string& temporary, DWORD attributes, const ContentWriter& content) {
+// Has `content` write a new file at `temporary` (created exclusively) and flushes it to
+// the disk. EXISTS when the name is taken; on any failure a file that was created is
+// removed.
+Status writeTemporary(const std::string& temporary, const ContentWriter& content) {
     if (const int error = fault::injected(fault::Call::OPEN)) return injectedError(error);
     const HANDLE file = ::CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                      attributes, nullptr);
+                                      FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return lastError();
     Status status = writeContent(content, [file](const char* data, std::size_t size) {
         return writeAll(file, data, size);
@@ -364,14 +364,14 @@ private:
 };
 
 // The file a replacement of `path` replaces: `path` itself, or the regular file a
-// symbolic link there names; `attributes` are the old file's that the new one takes
-// (FILE_ATTRIBUTE_NORMAL where there is none). Why not, when it must not be replaced: a
-// folder or device, a dangling link, a file marked read-only (which the move would refuse
-// with a plain "access denied"), one held open by a program that does not share its
-// deletion.
-Status findReplaced(const std::string& path, std::string& target, DWORD& attributes) {
+// symbolic link there names; `exists` whether there is one. Why not, when it must not be
+// replaced: a folder or device, a dangling link, a file marked read-only (ReplaceFileA
+// would refuse it with a plain "access denied"), one held open by a program that does not
+// share its deletion.
+Status findReplaced(const std::string& path, std::string& target, bool& exists) {
     if (path.empty()) return Status(StatusCode::INVALID);
     target = path;
+    exists = false;
     const DWORD found = ::GetFileAttributesA(path.c_str());
     if (found == INVALID_FILE_ATTRIBUTES) {
         const DWORD error = ::GetLastError();
@@ -382,40 +382,63 @@ Status findReplaced(const std::string& path, std::string& target, DWORD& attribu
     } else if (fileKind(path) != FileKind::REGULAR) {
         return Status(StatusCode::NOT_REGULAR);
     }
+    exists = true;
     const DWORD old = ::GetFileAttributesA(target.c_str());
     if (old != INVALID_FILE_ATTRIBUTES && (old & FILE_ATTRIBUTE_READONLY)) return Status(StatusCode::READ_ONLY);
-    const DWORD kept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE;
-    if (old != INVALID_FILE_ATTRIBUTES && (old & kept)) attributes = old & kept;
     return canReplace(target);
 }
 
-// The new file of a replacement, beside the file it replaces, under a name nobody else
-// uses; removed when this goes out of scope unless `path` was cleared (it became the file).
-struct Temporary {
-    std::string path;
-    Temporary() = default;
+// The new file of a replacement, beside the file `target` it replaces, under a name
+// nobody else uses, until it takes the target's place (placed()). Otherwise it is removed
+// when this goes out of scope; but where a failed replacement of an old file left no file
+// at the target (ReplaceFileA can fail after it removed the old one), it is moved there
+// rather than lost too.
+class Temporary {
+public:
+    Temporary(const std::string& target, bool overOldFile) : target_(target), overOldFile_(overOldFile) {}
     Temporary(const Temporary&) = delete;
     Temporary& operator=(const Temporary&) = delete;
     ~Temporary() {
-        if (!path.empty()) ::DeleteFileA(path.c_str());
+        if (path.empty()) return;
+        const bool gone = overOldFile_ && ::GetFileAttributesA(target_.c_str()) == INVALID_FILE_ATTRIBUTES;
+        if (!gone || !::MoveFileExA(path.c_str(), target_.c_str(), MOVEFILE_WRITE_THROUGH))
+            ::DeleteFileA(path.c_str());
     }
 
     // Writes it (writeTemporary), trying the next name where one is taken; `copy` is
     // emptied before each try (the content writer may fill it).
-    Status write(const std::string& target, DWORD attributes, const ContentWriter& content, std::string& copy) {
+    Status write(const ContentWriter& content, std::string& copy) {
         Status status;
         for (int attempt = 0; attempt < 100; ++attempt) {
             char suffix[64];
             std::snprintf(suffix, sizeof suffix, ".tmp-%lu-%u", static_cast<unsigned long>(::GetCurrentProcessId()),
                           temporaryCounter.fetch_add(1) + static_cast<unsigned>(attempt));
-            const std::string name = target + suffix;
+            const std::string name = target_ + suffix;
             copy.clear();
-            status = writeTemporary(name, attributes, content);
+            status = writeTemporary(name, content);
             if (status.ok()) path = name;
             if (status.code() != StatusCode::EXISTS) break;
         }
         return status;
     }
+
+    // Puts it in the target's place in one call: ReplaceFileA over an old file (which
+    // keeps the old file's attributes and security, and replaces a file that readers hold
+    // open), a move written through where there is none.
+    bool place() {
+        const bool placed =
+            overOldFile_ ? ::ReplaceFileA(target_.c_str(), path.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS,
+                                          nullptr, nullptr) != 0
+                         : ::MoveFileExA(path.c_str(), target_.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+        if (placed) path.clear();
+        return placed;
+    }
+
+    std::string path;  // while it is not the file
+
+private:
+    const std::string target_;
+    const bool overOldFile_;
 };
 
 }  // namespace
@@ -431,25 +454,22 @@ Status replaceFile(const std::string& path, const ContentWriter& content, Shared
                    const ReplaceTarget*) {
     if (written) written->reset();
     std::string target;
-    DWORD attributes = FILE_ATTRIBUTE_NORMAL;
-    Status status = findReplaced(path, target, attributes);
+    bool exists = false;
+    Status status = findReplaced(path, target, exists);
     if (!status.ok()) return status;
     status = createFolders(parentFolder(target));
     if (!status.ok()) return status;
-    // The new file beside the target, complete and on the disk, then moved over it in one
-    // step that is written through before the move returns.
+    // The new file beside the target, complete and on the disk, then in its place.
     std::string copy;
     const ContentWriter copying = [&](FileOutput& output) {
         CopyingOutput both(output, copy);
         return content(both);
     };
-    Temporary temporary;
-    status = temporary.write(target, attributes, written ? copying : content, copy);
+    Temporary temporary(target, exists);
+    status = temporary.write(written ? copying : content, copy);
     if (!status.ok()) return status;
     if (const int error = fault::injected(fault::Call::RENAME)) return injectedError(error);
-    if (!::MoveFileExA(temporary.path.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-        return lastError();
-    temporary.path.clear();  // it is the file now
+    if (!temporary.place()) return lastError();
     if (written) {
         const HANDLE file = openForAttributes(target);
         if (file != INVALID_HANDLE_VALUE)
