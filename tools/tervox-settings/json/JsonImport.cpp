@@ -112,42 +112,56 @@ private:
 
     // The text form of a JSON value for a key of the description's type.
     bool textOf(const Json& value, const SettingsKeys::Description& d, const std::string& path, std::string& text) {
-        const auto wrong = [&](const char* expected) {
-            error(path, std::string("expected ") + expected + ", found " + kindOf(value));
-            return false;
-        };
         switch (d.type) {
             case SettingsKeys::VALUE_TYPE_BOOL:
-                if (!value.is_boolean()) return wrong("true or false");
+                if (!value.is_boolean()) return wrong(value, path, "true or false");
                 text = value.get<bool>() ? "true" : "false";
                 return true;
-            case SettingsKeys::VALUE_TYPE_INT:
-                if (!value.is_number_integer()) return wrong("a whole number");
-                if ((value.is_number_unsigned() && value.get<unsigned long long>() > INT_MAX) ||
-                    (!value.is_number_unsigned() && (value.get<long long>() < INT_MIN || value.get<long long>() > INT_MAX))) {
-                    error(path, value.dump() + " is outside the range of a 32-bit whole number");
-                    return false;
-                }
-                text = value.dump();
-                return true;
-            case SettingsKeys::VALUE_TYPE_FLOAT:
-                return numberText(value, text) || wrong("a number");
+            case SettingsKeys::VALUE_TYPE_INT: return intText(value, path, text);
+            case SettingsKeys::VALUE_TYPE_FLOAT: return numberText(value, text) || wrong(value, path, "a number");
             case SettingsKeys::VALUE_TYPE_TEXT:
-            case SettingsKeys::VALUE_TYPE_CHOICE:
-                if (value.is_string()) {
-                    text = value.get<std::string>();
-                    return true;
-                }
-                if (value.is_object() && value.size() == 1 && value.contains("bytes") && value["bytes"].is_string()) {
-                    if (bytesOf(value["bytes"].get<std::string>(), text)) return true;
-                    error(path + "/bytes", "holds a character above U+00FF, which stands for no byte");
-                    return false;
-                }
-                return wrong("a text");
+            case SettingsKeys::VALUE_TYPE_CHOICE: return plainText(value, path, text);
             case SettingsKeys::VALUE_TYPE_VECTOR:
             case SettingsKeys::VALUE_TYPE_MATRIX: break;
         }
-        // A vector, or a matrix as its rows (or as nine numbers).
+        return componentsText(value, d, path, text);
+    }
+
+    // Says that `value` at `path` is not what a key expects; false.
+    bool wrong(const Json& value, const std::string& path, const char* expected) {
+        error(path, std::string("expected ") + expected + ", found " + kindOf(value));
+        return false;
+    }
+
+    // A whole number within 32 bits, in decimal.
+    bool intText(const Json& value, const std::string& path, std::string& text) {
+        if (!value.is_number_integer()) return wrong(value, path, "a whole number");
+        if ((value.is_number_unsigned() && value.get<unsigned long long>() > INT_MAX) ||
+            (!value.is_number_unsigned() && (value.get<long long>() < INT_MIN || value.get<long long>() > INT_MAX))) {
+            error(path, value.dump() + " is outside the range of a 32-bit whole number");
+            return false;
+        }
+        text = value.dump();
+        return true;
+    }
+
+    // A text: a JSON string, or {"bytes": ...} for one that is not UTF-8.
+    bool plainText(const Json& value, const std::string& path, std::string& text) {
+        if (value.is_string()) {
+            text = value.get<std::string>();
+            return true;
+        }
+        if (value.is_object() && value.size() == 1 && value.contains("bytes") && value["bytes"].is_string()) {
+            if (bytesOf(value["bytes"].get<std::string>(), text)) return true;
+            error(path + "/bytes", "holds a character above U+00FF, which stands for no byte");
+            return false;
+        }
+        return wrong(value, path, "a text");
+    }
+
+    // A vector, or a matrix as its rows (or as nine numbers), in the form "(x, y, z)".
+    bool componentsText(const Json& value, const SettingsKeys::Description& d, const std::string& path,
+                        std::string& text) {
         std::vector<const Json*> numbers;
         if (value.is_array()) {
             for (const Json& item : value) {
@@ -159,11 +173,11 @@ private:
         const char* expected = d.type == SettingsKeys::VALUE_TYPE_MATRIX ? "a list of 3 rows of 3 numbers"
                                                                         : d.components == 2 ? "a list of 2 numbers"
                                                                                             : "a list of 3 numbers";
-        if (!value.is_array() || numbers.size() != d.components) return wrong(expected);
+        if (!value.is_array() || numbers.size() != d.components) return wrong(value, path, expected);
         text = "(";
         for (std::size_t i = 0; i < numbers.size(); ++i) {
             std::string one;
-            if (!numberText(*numbers[i], one)) return wrong(expected);
+            if (!numberText(*numbers[i], one)) return wrong(value, path, expected);
             text += (i == 0 ? "" : (d.components == 9 && i % 3 == 0) ? "; " : ", ") + one;
         }
         text += ")";
