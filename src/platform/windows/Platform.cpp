@@ -249,6 +249,35 @@ FileKind fileKind(const std::string& path) {
     return regular ? FileKind::REGULAR : FileKind::OTHER;
 }
 
+namespace {
+
+// Reads the open `file` into `bytes`, straight into the string at `size` (the size taken
+// before); the chunk only catches what a file grown meanwhile has past that size (and
+// sees the end of the others). TOO_LARGE once it would pass `maxSize`.
+Status readWhole(HANDLE file, std::size_t size, std::size_t maxSize, std::string& bytes) {
+    bytes.resize(size);
+    std::size_t filled = 0;
+    char chunk[65536];
+    for (;;) {
+        const bool inside = filled < bytes.size();
+        char* const into = inside ? &bytes[filled] : chunk;
+        const std::size_t left = inside ? bytes.size() - filled : sizeof chunk;
+        const DWORD room = left > 0x40000000u ? 0x40000000u : static_cast<DWORD>(left);
+        DWORD got = 0;
+        if (!::ReadFile(file, into, room, &got, nullptr)) return lastError();
+        if (got == 0) break;
+        if (!inside) {
+            if (bytes.size() + got > maxSize) return Status(StatusCode::TOO_LARGE);  // grew meanwhile
+            bytes.append(chunk, got);
+        }
+        filled += got;
+    }
+    bytes.resize(filled);  // shrunk meanwhile
+    return Status();
+}
+
+}  // namespace
+
 Status readFile(const std::string& path, std::size_t maxSize, std::string& bytes,
                 SharedVersion* version) {
     if (version) version->reset();
@@ -268,34 +297,7 @@ Status readFile(const std::string& path, std::size_t maxSize, std::string& bytes
     else if (!::GetFileSizeEx(file, &size)) status = lastError();
     else if (size.QuadPart < 0 || static_cast<unsigned long long>(size.QuadPart) > maxSize)
         status = Status(StatusCode::TOO_LARGE);
-    if (status.ok()) {
-        // Read straight into the string at the size taken; the chunk only catches what a
-        // file grown meanwhile has past that size (and sees the end of the others).
-        bytes.resize(static_cast<std::size_t>(size.QuadPart));
-        std::size_t filled = 0;
-        char chunk[65536];
-        for (;;) {
-            const bool inside = filled < bytes.size();
-            char* const into = inside ? &bytes[filled] : chunk;
-            const std::size_t left = inside ? bytes.size() - filled : sizeof chunk;
-            const DWORD room = left > 0x40000000u ? 0x40000000u : static_cast<DWORD>(left);
-            DWORD got = 0;
-            if (!::ReadFile(file, into, room, &got, nullptr)) {
-                status = lastError();
-                break;
-            }
-            if (got == 0) break;
-            if (!inside) {
-                if (bytes.size() + got > maxSize) {  // grew meanwhile
-                    status = Status(StatusCode::TOO_LARGE);
-                    break;
-                }
-                bytes.append(chunk, got);
-            }
-            filled += got;
-        }
-        bytes.resize(filled);  // shrunk meanwhile
-    }
+    if (status.ok()) status = readWhole(file, static_cast<std::size_t>(size.QuadPart), maxSize, bytes);
     if (status.ok() && version) *version = FileVersion::keep(reinterpret_cast<std::intptr_t>(file), bytes);
     else ::CloseHandle(file);
     return status;
