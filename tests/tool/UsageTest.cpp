@@ -143,6 +143,33 @@ TEST_F(Usage, ExitCodesTellTheKindsOfFailureApart) {
 #endif
 }
 
+#if !defined(_WIN32)
+// Output that cannot be written (/dev/full stands for a full disk behind a redirection)
+// is an error with its own exit code, never a success with the listing cut short.
+TEST_F(Usage, OutputThatCannotBeWrittenIsAnError) {
+    const std::string file = place("full.xml", root + "/full.xml");
+    const std::string err = root + "/err.txt";
+    const std::vector<std::vector<std::string>> rows = {
+        {"--file", file, "show"},
+        {"--file", file, "show", "--json"},
+        {"--file", file, "get", "user.ipd"},
+        {"--file", file, "draw"},
+        {"--help"},
+    };
+    for (const std::vector<std::string>& args : rows) {
+        ChildProcess tool(TERVOX_TOOL_PATH, args, "/dev/full", err);
+        ASSERT_TRUE(tool.running()) << joined(args);
+        EXPECT_EQ(tool.wait(), 5) << joined(args);
+        EXPECT_NE(readFile(err).find("tervox-settings: standard output cannot be written"), std::string::npos)
+            << joined(args) << ": " << readFile(err);
+    }
+    const std::string before = readFile(file);
+    ChildProcess changed(TERVOX_TOOL_PATH, {"--file", file, "set", "user.ipd", "0.064"}, "/dev/full", err);
+    EXPECT_EQ(changed.wait(), 0) << readFile(err);  // prints nothing: nothing is lost
+    EXPECT_NE(readFile(file), before);
+}
+#endif
+
 TEST_F(Usage, FileAndColorMayFollowTheCommand) {
     const std::string file = place("full.xml", root + "/given.xml");
     const ToolResult result = runTool({"get", "user.hand", "--file", file, "--color", "never"});

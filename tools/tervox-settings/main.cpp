@@ -1,7 +1,9 @@
 // tervox-settings: find, read, check and change the settings file of a Tervox system
 // through the settings library, as any host of the library would.
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -199,9 +201,8 @@ bool findCommand(std::vector<std::string>& words, const tool::Command*& named) {
     return at < 0 || named;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+// Runs the command the line names; its exit code.
+int run(int argc, char** argv) {
     CLI::App app{DESCRIPTION, "tervox-settings"};
     std::string file, colour = "auto";
     CLI::Option* fileOption = setUpTool(app, file, colour);
@@ -227,3 +228,18 @@ int main(int argc, char** argv) {
         if (command.first->parsed()) return command.second();
     return tool::EXIT_USAGE;
 }
+
+// What was printed reached standard output: where it could not be written (a full disk,
+// a closed file), that is said and the exit code says so, so that a script never takes
+// a listing cut short for the whole of it. A failure the command reported stays.
+int outputChecked(int code) {
+    const bool flushed = std::fflush(stdout) == 0;
+    const int error = errno;
+    if (flushed && !std::ferror(stdout)) return code;
+    tool::printError("", std::string("standard output cannot be written") + (flushed ? "" : std::string(": ") + std::strerror(error)));
+    return code > tool::EXIT_FAILED ? code : tool::EXIT_UNWRITABLE;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) { return outputChecked(run(argc, argv)); }

@@ -43,10 +43,7 @@ int runDraw(const GlobalOptions& global, const DrawOptions& options) {
     if (!session->hasFile()) printNote("no settings file at any location; drawing the defaults");
     const std::string svg = drawSvg(buildScene(session->settings(), session->hasFile() ? session->path() : ""));
     if (options.output.empty() || options.output == "-") {
-        if (std::fwrite(svg.data(), 1, svg.size(), stdout) != svg.size() || std::fflush(stdout) != 0) {
-            printError("", std::string("cannot write the drawing: ") + std::strerror(errno));
-            return EXIT_UNWRITABLE;
-        }
+        std::fwrite(svg.data(), 1, svg.size(), stdout);  // main() tells whether it was written
         return EXIT_OK;
     }
     if (session->hasFile() && sameFile(options.output, session->path())) {

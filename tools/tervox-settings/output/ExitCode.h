@@ -15,7 +15,8 @@ enum ExitCode : int {
     EXIT_USAGE = 2,       // an unknown command, option or key; an argument missing or too many
     EXIT_NO_RECORD = 3,   // a key of the settings naming a record the file lacks
     EXIT_UNREADABLE = 4,  // the file cannot be read: none at any location, or it does not load
-    EXIT_UNWRITABLE = 5,  // the file cannot be written: read-only, busy, disk full, owner
+    EXIT_UNWRITABLE = 5,  // the file cannot be written: read-only, busy, disk full, owner;
+                          // also the output (draw -o's file, standard output)
 };
 
 }  // namespace tool
