@@ -81,7 +81,8 @@ TEST_F(DocumentCheckTest, HandEditTyposAreRefusedWithTheirPlaceOrLoadWhole) {
         {"<?xml-stylesheet href=\"a.xsl\"?>\n<Settings />\n",
          "line 1, column 1: the processing instruction <?xml-stylesheet?> cannot be read"},
         {"<Settings>\n    <:User />\n</Settings>\n", "line 2, column 5: the element name \":User\" starts with ':'"},
-        {"<Settings>\n    <User :ipd=\"1\" />\n</Settings>\n", "line 2, column "},
+        {"<Settings>\n    <User :ipd=\"1\" />\n</Settings>\n",
+         "line 2, column 5: the attribute name \":ipd\" of <User> starts with ':', which cannot be read"},
         // Loads whole.
         {"<Settings version=\"a &gt; b\" log_dir='\"quoted\"'>\n    <User/><!-- c --><?tool b?>\n"
          "    <Note><![CDATA[ <raw> ]]></Note>\n</Settings>\n", nullptr, 3},

@@ -124,10 +124,16 @@ void XMLCALL onStart(void* data, const XML_Char* name, const XML_Char** attribut
         return refuse(pass, SettingsError::CAUSE_TOO_MANY_ELEMENTS,
                       "<" + std::string(name) + "> has more than " +
                           std::to_string(MAX_ATTRIBUTES_PER_ELEMENT) + " attributes");
-    // TinyXML takes a '<' followed by ':' for the start of some other markup.
+    // TinyXML takes a '<' followed by ':' for the start of some other markup, and stops at
+    // an attribute whose name starts with one.
     if (name[0] == ':')
         return refuse(pass, SettingsError::CAUSE_MALFORMED,
                       "the element name \"" + std::string(name) + "\" starts with ':', which cannot be read");
+    for (std::size_t i = 0; i < count; ++i)
+        if (attributes[2 * i][0] == ':')
+            return refuse(pass, SettingsError::CAUSE_MALFORMED,
+                          "the attribute name \"" + std::string(attributes[2 * i]) + "\" of <" + name +
+                              "> starts with ':', which cannot be read");
     if (pass.byteWise)
         for (std::size_t i = 0; i < count; ++i)
             if (beyondLatin1(attributes[2 * i + 1])) return refuse(pass, SettingsError::CAUSE_MALFORMED, WIDE_REFERENCE);
