@@ -47,6 +47,17 @@ TEST_F(Edit, WhatTheEditChangedIsMergedIntoTheFile) {
     for (const std::string& name : listFolder(root)) EXPECT_EQ(name.find("tervox-settings-"), std::string::npos) << name;
 }
 
+// A tool started by a program that ignores SIGCHLD (it is inherited) still sees its
+// editor end, instead of waiting for it for ever. Perl stands for that program; timeout
+// ends a run that hangs.
+TEST_F(Edit, TheEditorsEndIsSeenWhereSIGCHLDIsIgnored) {
+    editor({{"ipd=\"0.063000\"", "ipd=\"0.061000\""}});
+    const ToolResult result = runProcess(
+        {"timeout", "20", "perl", "-e", "$SIG{CHLD} = 'IGNORE'; exec @ARGV or exit 126", TERVOX_TOOL_PATH, "--file", file(), "edit"});
+    ASSERT_EQ(result.code, 0) << result.err;
+    EXPECT_EQ(onFile(file(), {"get", "user.ipd"}).out, "0.061\n");
+}
+
 // Another program's save while the editor runs stays: only what the edit changed is
 // merged in, under the file's lock.
 TEST_F(Edit, AChangeMadeWhileTheEditorRunsStays) {
