@@ -58,6 +58,16 @@ TEST_F(Edit, TheEditorsEndIsSeenWhereSIGCHLDIsIgnored) {
     EXPECT_EQ(onFile(file(), {"get", "user.ipd"}).out, "0.061\n");
 }
 
+// Ctrl-C typed in the editor (vi takes it) reaches the whole foreground process group:
+// the tool waits on and checks the edit when the editor ends. The editor script sends
+// SIGINT to its group, which setsid keeps apart from the tests'.
+TEST_F(Edit, ACtrlCInTheEditorLeavesTheToolWaitingForIt) {
+    editor({{"ipd=\"0.063000\"", "ipd=\"0.061000\""}}, "trap '' INT QUIT\nkill -INT 0\nkill -QUIT 0");
+    const ToolResult result = runProcess({"timeout", "20", "setsid", "-w", TERVOX_TOOL_PATH, "--file", file(), "edit"});
+    ASSERT_EQ(result.code, 0) << result.err;
+    EXPECT_EQ(onFile(file(), {"get", "user.ipd"}).out, "0.061\n");
+}
+
 // Another program's save while the editor runs stays: only what the edit changed is
 // merged in, under the file's lock.
 TEST_F(Edit, AChangeMadeWhileTheEditorRunsStays) {
