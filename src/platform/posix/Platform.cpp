@@ -3,6 +3,7 @@
 #include "platform/ContentOutput.h"
 #include "platform/FaultInjection.h"
 #include "platform/Leftovers.h"
+#include "platform/ReadToEnd.h"
 
 #include <algorithm>
 #include <atomic>
@@ -414,29 +415,16 @@ Status makeNewFile(Replacement& replacement, const ContentWriter& content, const
     return fillTemporary(fd, content, target.exists ? &old : nullptr, kept);
 }
 
-// Reads the open file `fd`, of `size` bytes when its status was taken, to its end: straight
-// into the string at that size; the chunk only catches what a file grown meanwhile has past
-// it (and sees the end of the others). TOO_LARGE once it holds more than `maxSize` bytes.
+// Reads the open file `fd` to its end (see readToEnd in ReadToEnd.h).
 Status readWhole(int fd, std::size_t size, std::size_t maxSize, std::string& bytes) {
-    bytes.resize(size);
-    std::size_t filled = 0;
-    char chunk[65536];
-    for (;;) {
-        const bool inside = filled < bytes.size();
-        char* const into = inside ? &bytes[filled] : chunk;
-        const std::size_t room = inside ? bytes.size() - filled : sizeof chunk;
-        const ssize_t got = ::read(fd, into, room);
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) return lastError();
-        if (got == 0) break;
-        if (!inside) {
-            if (bytes.size() + static_cast<std::size_t>(got) > maxSize) return Status(StatusCode::TOO_LARGE);
-            bytes.append(chunk, static_cast<std::size_t>(got));
+    return readToEnd(size, maxSize, bytes, [fd](char* into, std::size_t room, std::size_t& got) {
+        ssize_t read;
+        while ((read = ::read(fd, into, room)) < 0 && errno == EINTR) {
         }
-        filled += static_cast<std::size_t>(got);
-    }
-    bytes.resize(filled);  // shrunk meanwhile
-    return Status();
+        if (read < 0) return lastError();
+        got = static_cast<std::size_t>(read);
+        return Status();
+    });
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "platform/ContentOutput.h"
 #include "platform/FaultInjection.h"
 #include "platform/Leftovers.h"
+#include "platform/ReadToEnd.h"
 
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
@@ -251,29 +252,15 @@ FileKind fileKind(const std::string& path) {
 
 namespace {
 
-// Reads the open `file` into `bytes`, straight into the string at `size` (the size taken
-// before); the chunk only catches what a file grown meanwhile has past that size (and
-// sees the end of the others). TOO_LARGE once it would pass `maxSize`.
+// Reads the open `file` to its end (see readToEnd in ReadToEnd.h).
 Status readWhole(HANDLE file, std::size_t size, std::size_t maxSize, std::string& bytes) {
-    bytes.resize(size);
-    std::size_t filled = 0;
-    char chunk[65536];
-    for (;;) {
-        const bool inside = filled < bytes.size();
-        char* const into = inside ? &bytes[filled] : chunk;
-        const std::size_t left = inside ? bytes.size() - filled : sizeof chunk;
-        const DWORD room = left > 0x40000000u ? 0x40000000u : static_cast<DWORD>(left);
-        DWORD got = 0;
-        if (!::ReadFile(file, into, room, &got, nullptr)) return lastError();
-        if (got == 0) break;
-        if (!inside) {
-            if (bytes.size() + got > maxSize) return Status(StatusCode::TOO_LARGE);  // grew meanwhile
-            bytes.append(chunk, got);
-        }
-        filled += got;
-    }
-    bytes.resize(filled);  // shrunk meanwhile
-    return Status();
+    return readToEnd(size, maxSize, bytes, [file](char* into, std::size_t room, std::size_t& got) {
+        DWORD read = 0;
+        if (!::ReadFile(file, into, room > 0x40000000u ? 0x40000000u : static_cast<DWORD>(room), &read, nullptr))
+            return lastError();
+        got = read;
+        return Status();
+    });
 }
 
 }  // namespace
